@@ -1,0 +1,42 @@
+#pragma once
+// One vehicle definition file, end to end: scan, read the models, check, and
+// the report lines.
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/text.h"
+
+namespace kirsal {
+
+class ModelCache;
+class WarningSink;
+
+struct OpcjeAnalizy {
+  bool pomijaj_identyczne = true;
+  std::vector<std::string> poczatki_kabin;
+};
+
+struct Srodowisko {
+  FileSystem& fs;
+  const Codec& codec;
+  ModelCache* cache = nullptr;        // shared between vehicles of one run; may be null
+  WarningSink* warnings = nullptr;
+};
+
+/// The report lines (UTF-8, without line end) for the vehicle file kat + mmd,
+/// in their order.
+std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string& mmd,
+                                      const OpcjeAnalizy& opcje, Srodowisko& env);
+
+/// Appends one line + CR LF in the code page. False when it could not be written.
+bool dopisz_wynik(FileSystem& fs, const Codec& codec, const std::string& plik_wyniku,
+                  const std::string& linia_wyniku);
+
+/// analizuj_mmd, then every line appended to plik_wyniku. False when a line
+/// could not be written (the lines after it are not attempted).
+bool czytaj_mmd(const std::string& kat, const std::string& mmd, const OpcjeAnalizy& opcje,
+                Srodowisko& env, const std::string& plik_wyniku);
+
+}  // namespace kirsal

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace kirsal {
+
+/// Where the analysis tells about files it could not read. The analysis goes on.
+class WarningSink {
+ public:
+  virtual ~WarningSink() = default;
+  virtual void warning(const std::string& text) = 0;
+};
+
+/// Warning texts.
+std::string warning_cannot_read(const std::string& path);
+
+}  // namespace kirsal

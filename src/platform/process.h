@@ -1,0 +1,21 @@
+#pragma once
+// Process-level queries: the program's folder and the single running instance.
+
+#include <memory>
+#include <string>
+
+namespace kirsal {
+
+/// The folder that holds the running program file, without a trailing separator.
+std::string program_folder();
+
+/// Held for the life of the window program; another program instance that
+/// tries to take it learns that one is running.
+class InstanceLock {
+ public:
+  virtual ~InstanceLock() = default;
+  /// nullptr when another instance already holds it.
+  static std::unique_ptr<InstanceLock> acquire(const std::string& name);
+};
+
+}  // namespace kirsal

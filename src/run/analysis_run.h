@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/text.h"
+#include "run/observer.h"
+#include "run/run_state.h"
+
+namespace kirsal {
+
+inline constexpr const char* kFazaCzytanie = "FAZA - Czytanie plików mmd...";
+inline constexpr const char* kCzytamPlik = "Czytam plik: ";
+
+struct RunOptions {
+  unsigned jobs = 1;                  // worker threads; 1 is the plain sequential run
+  /// Instead of the whole installation: .mmd files and folders to analyse.
+  std::vector<std::string> targets;
+};
+
+enum class RunStatus {
+  kNoFindings,      // the result file was deleted
+  kFindings,        // the result file holds this run's lines
+  kResultFileError, // the result file could not be created, written or deleted
+  kStopped,         // stopped on request; the lines written so far stay
+};
+
+struct RunOutcome {
+  RunStatus status = RunStatus::kNoFindings;
+  std::size_t files = 0;     // vehicle files analysed
+  std::size_t lines = 0;     // result lines written
+  std::size_t models_parsed = 0;
+};
+
+/// The analysis run (the click on "Analiza"). `check1` is the check box value.
+RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const Codec& codec,
+                           const Collation& collation, RunObserver& observer,
+                           const RunOptions& options = {});
+
+}  // namespace kirsal

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/text.h"
+#include "run/observer.h"
+#include "run/run_state.h"
+
+namespace kirsal {
+
+inline constexpr const char* kMsgBrakIni = "Brak pliku kirsal.ini";
+inline constexpr const char* kMsgPustyIni = "Plik kirsal.ini jest pusty.";
+inline constexpr const char* kMsgBrakDynamic = "Brak podkatalogu DYNAMIC.";
+
+/// Reads the configuration file `plik_ini` into state.sciezka_dostepu and
+/// state.poczatki_kabin; shows at most one message. Returns true when a
+/// message was shown.
+bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs,
+                const Codec& codec, MessageSink& messages);
+
+/// The data folder's "Dynamic" subfolder, looked up ignoring case, ending
+/// with the separator.
+std::string folder_dynamic(FileSystem& fs, const std::string& sciezka_dostepu,
+                           const char* spelling);
+
+}  // namespace kirsal

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/text.h"
+#include "run/observer.h"
+
+namespace kirsal {
+
+inline constexpr const char* kFazaWypisywanie = "FAZA - wypisywanie plików mmd...";
+inline constexpr const char* kFazaSortowanie = "FAZA - Sortowanie plików mmd...";
+
+/// Every ".mmd" file below `folder` (ending with the separator), breadth
+/// first, appended to `pliki`. Links to folders already listed are not
+/// followed again. Folders that cannot be listed are reported and passed over.
+void zbierz_pliki_mmd(FileSystem& fs, const std::string& folder, std::vector<std::string>& pliki,
+                      RunObserver* observer);
+
+/// Lists and sorts every vehicle file below the data folder's "dynamic" folder.
+void wszystkie_pliki_mmd(FileSystem& fs, const std::string& sciezka_dostepu,
+                         std::vector<std::string>& pliki_mmd, const Collation& collation,
+                         RunObserver& observer);
+
+}  // namespace kirsal

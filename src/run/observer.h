@@ -1,0 +1,36 @@
+#pragma once
+// How the analysis run reaches the window (or the terminal). The run never
+// touches widgets; the window program and kirsal-cli implement this.
+
+#include <cstddef>
+#include <string>
+
+namespace kirsal {
+
+/// Configuration messages: a modal box in the window program, stderr in the CLI.
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  virtual void show_message(const std::string& text) = 0;
+};
+
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  virtual void set_phase(const std::string& text) = 0;         // Label1
+  virtual void set_current_file(const std::string& text) = 0;  // Label2
+  /// Lets the window run its pending handlers (repaint, clicks) to their end.
+  virtual void process_events() = 0;
+  virtual void set_busy(bool busy) = 0;
+  virtual void set_analyse_enabled(bool enabled) = 0;
+  /// A file the run could not read; the run goes on.
+  virtual void warning(const std::string& text) = 0;
+  /// Something the user must act on (the result file cannot be written).
+  virtual void error(const std::string& text) = 0;
+  /// Asked after each vehicle file: true ends the run there (window closed).
+  virtual bool stop_requested() { return false; }
+  /// Vehicle files done so far, of `total`.
+  virtual void progress(std::size_t /*done*/, std::size_t /*total*/) {}
+};
+
+}  // namespace kirsal

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/text.h"
+#include "run/observer.h"
+#include "run/run_state.h"
+
+namespace kirsal {
+
+struct StartupResult {
+  bool message_shown = false;
+  bool analiza_enabled = false;  // a usable data folder is known
+};
+
+/// Start-up after the single-instance test: program folder, configuration,
+/// result file path. `plik_ini` empty means kirsal.ini in the program folder.
+StartupResult uruchom(RunState& state, const std::string& folder_programu,
+                      const std::string& plik_ini, FileSystem& fs, const Codec& codec,
+                      MessageSink& messages);
+
+}  // namespace kirsal
