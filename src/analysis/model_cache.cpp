@@ -4,8 +4,10 @@ namespace kirsal {
 
 std::shared_ptr<const Model> ModelCache::get(const std::string& key, const Loader& load) {
   std::unique_lock lock(mutex_);
-  auto [it, inserted] = slots_.try_emplace(key);
-  if (!inserted) {
+  // Not a structured binding: clang before 16 cannot capture one in a lambda.
+  const auto emplaced = slots_.try_emplace(key);
+  const auto it = emplaced.first;
+  if (!emplaced.second) {
     ready_.wait(lock, [&] { return it->second.ready; });
     return it->second.model;
   }
