@@ -1,5 +1,6 @@
 // The binary model: submodel names follow the first "nam0" marker.
 
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/model_reader.h"
@@ -18,8 +19,9 @@ std::int64_t find_marker(InputFile& file, const Codec& codec, std::string& buf, 
   std::size_t keep = 0;     // bytes carried from the previous read
   const std::uint64_t size = file.size();
   while (base + keep < size) {
-    buf.resize(keep + kBlock);
-    const std::int64_t n = file.read_at(base + keep, buf.data() + keep, kBlock);
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - (base + keep)));
+    buf.resize(keep + want);
+    const std::int64_t n = file.read_at(base + keep, buf.data() + keep, want);
     if (n < 0) {
       *error = true;
       return -1;
@@ -73,9 +75,10 @@ Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
   std::string piece;
   bool stopped = false;
   constexpr std::size_t kNamesBlock = 64 * 1024;
-  buf.resize(kNamesBlock);
   while (!stopped && at < file.size()) {
-    const std::int64_t n = file.read_at(at, buf.data(), kNamesBlock);
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, file.size() - at));
+    buf.resize(want);
+    const std::int64_t n = file.read_at(at, buf.data(), want);
     if (n < 0) {
       *read_error = true;
       return model;

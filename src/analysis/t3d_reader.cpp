@@ -4,6 +4,7 @@
 // Both keys hold a ':', and most of a model is vertex lines without one, so
 // the file is scanned for ':' and only lines that hold one are decoded.
 
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/model_reader.h"
@@ -98,8 +99,9 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
 
   while (at < size) {
     const std::size_t old = buf.size();
-    buf.resize(old + kChunk);
-    const std::int64_t n = file.read_at(at, buf.data() + old, kChunk);
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at));
+    buf.resize(old + want);
+    const std::int64_t n = file.read_at(at, buf.data() + old, want);
     if (n < 0) {
       *read_error = true;
       return st.model;
