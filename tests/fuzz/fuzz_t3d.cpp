@@ -1,0 +1,62 @@
+// The text model reader on any bytes: it must not crash, and it must give
+// what the line rules give when the file is read line by line, however the
+// reads cut the file.
+
+#include "analysis/model_reader.h"
+#include "analysis/oczysc_linie.h"
+#include "fuzz_support.h"
+
+namespace kirsal::fuzz {
+namespace {
+
+std::vector<Submodel> by_the_rules(std::string_view data, const Codec& codec) {
+  std::vector<Submodel> rows;
+  bool czeka_selfillum = false;
+  for (std::string_view raw : plain_lines(data)) {
+    std::string linia = codec.decode(raw);
+    if (!linia.starts_with("//") && contains_ci(linia, "name:")) {
+      oczysc_linie(linia);
+      const auto czesci = podziel(linia);
+      czeka_selfillum = true;
+      if (czesci.size() >= 2) rows.push_back({std::string(czesci[1]), 0});
+    }
+    if (!linia.starts_with("//") && czeka_selfillum && contains_ci(linia, "selfillum:")) {
+      oczysc_linie(linia);
+      const auto czesci = podziel(linia);
+      czeka_selfillum = false;
+      if (czesci.size() >= 2 && !rows.empty()) {
+        if (equals_ci(czesci[1], "true")) rows.back().selfillum = '1';
+        if (equals_ci(czesci[1], "false")) rows.back().selfillum = '2';
+      }
+    }
+  }
+  return rows;
+}
+
+bool same(const std::vector<Submodel>& a, const std::vector<Submodel>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].nazwa != b[i].nazwa || a[i].selfillum != b[i].selfillum) return false;
+  return true;
+}
+
+}  // namespace
+}  // namespace kirsal::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kirsal;
+  using namespace kirsal::fuzz;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (const Codec* codec : {&cp1250(), &utf8()}) {
+    const auto expected = by_the_rules(bytes, *codec);
+    for (bool chopped : {false, true}) {
+      MemoryFile file(bytes, chopped);
+      bool error = false;
+      const Model model = parsuj_t3d(file, *codec, &error);
+      FUZZ_CHECK(!error);
+      FUZZ_CHECK(model.wczytano && !model.wczytano_e3d);
+      FUZZ_CHECK(same(model.submodele, expected));
+    }
+  }
+  return 0;
+}
