@@ -13,6 +13,9 @@ namespace kirsal {
 
 namespace {
 
+// A NUL byte would end the path early and name another file.
+bool usable(const std::string& path) { return path.find('\0') == std::string::npos; }
+
 class PosixFile : public InputFile {
  public:
   PosixFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
@@ -41,19 +44,21 @@ class PosixFileSystem : public FileSystem {
  public:
   bool file_exists(const std::string& path) override {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return usable(path) && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }
   bool folder_exists(const std::string& path) override {
     struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !path.empty() && usable(path) && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
   std::optional<std::uint64_t> file_length(const std::string& path) override {
+    // Only a regular file has a length: a device or pipe given as the result
+    // file must never look empty and be deleted.
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    if (!usable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
   }
   std::optional<FolderListing> list_folder(const std::string& path) override {
-    DIR* dir = ::opendir(path.c_str());
+    DIR* dir = usable(path) ? ::opendir(path.c_str()) : nullptr;
     if (!dir) return std::nullopt;
     FolderListing listing;
     std::string base = path;
@@ -79,26 +84,28 @@ class PosixFileSystem : public FileSystem {
   }
   std::optional<std::string> folder_identity(const std::string& path) override {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (!usable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
   }
   std::unique_ptr<InputFile> open_read(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe named like a vehicle or model file cannot
+    // hold the run; only regular files are read.
+    const int fd = usable(path) ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
     if (fd < 0) return nullptr;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
       return nullptr;
     }
     return std::make_unique<PosixFile>(fd, static_cast<std::uint64_t>(st.st_size));
   }
   bool create_or_empty(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = usable(path) ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666) : -1;
     if (fd < 0) return false;
     return ::close(fd) == 0;
   }
   bool append(const std::string& path, std::string_view bytes) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = usable(path) ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666) : -1;
     if (fd < 0) return false;
     struct stat st;
     const off_t before = (::fstat(fd, &st) == 0) ? st.st_size : -1;
@@ -118,7 +125,7 @@ class PosixFileSystem : public FileSystem {
     if (::close(fd) != 0) ok = false;
     return ok;
   }
-  bool delete_file(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+  bool delete_file(const std::string& path) override { return usable(path) && ::unlink(path.c_str()) == 0; }
   bool ignores_case() const override { return false; }
 };
 
