@@ -16,10 +16,10 @@ void take_screenshots(Form1& okno, const QString& folder) {
   QDir().mkpath(folder);
   // Let the window paint itself first.
   QTimer::singleShot(300, &okno, [&okno, folder] {
-    okno.grab().save(folder + QStringLiteral("/main.png"));
+    okno.grab().save(folder + QStringLiteral("/screenshot-main.png"));
     QTimer::singleShot(300, &okno, [&okno, folder] {
       if (Frmhelp* help = okno.frmhelp()) {
-        help->grab().save(folder + QStringLiteral("/help.png"));
+        help->grab().save(folder + QStringLiteral("/screenshot-help.png"));
         help->reject();
       }
       okno.close();
