@@ -74,8 +74,17 @@ void WrapCheckBox::paintEvent(QPaintEvent*) {
   const int text_left = box.rect.right() + 1 + spacing;
   const int text_width = std::max(1, width() - text_left);
 
-  QTextLayout layout(text(), font());
-  const qreal text_height = lay_out(layout, text_width);
+  // The caption was made to fit in three lines of "MS Sans Serif"; a wider
+  // substitute font is made smaller until the whole caption fits again.
+  QFont caption_font = font();
+  QTextLayout layout(text(), caption_font);
+  qreal text_height = lay_out(layout, text_width);
+  while (text_height > height() && caption_font.pointSizeF() > 6.0) {
+    caption_font.setPointSizeF(caption_font.pointSizeF() - 0.25);
+    layout.setFont(caption_font);
+    layout.clearLayout();
+    text_height = lay_out(layout, text_width);
+  }
   const qreal text_top = std::max<qreal>(0, (height() - text_height) / 2);
 
   painter.save();
