@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -307,6 +308,13 @@ class WindowsTest : public QObject {
         QTest::keyClick(text, Qt::Key_Escape);
         QCOMPARE(text->toPlainText(), shown);
         QVERIFY(help->isVisible());
+        // ...but the text can be selected and copied.
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(text->textCursor().selectedText().size(), shown.size());
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), shown);
+        // The main window takes no input meanwhile.
+        QCOMPARE(help->windowModality(), Qt::ApplicationModal);
         checked = true;
         help->close();
       });
