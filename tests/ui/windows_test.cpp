@@ -34,6 +34,14 @@ namespace {
 // The fixture folder: configurations name their installations relative to it.
 const QString kData = QStringLiteral(KIRSAL_UI_TEST_DATA);
 
+// The expected files are written with "/"; the program uses the platform's separator.
+QByteArray native(QByteArray bytes) {
+#ifdef _WIN32
+  bytes.replace('/', '\\');
+#endif
+  return bytes;
+}
+
 QByteArray read_all(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing: ") + path.toUtf8() + ">";
@@ -192,6 +200,30 @@ class WindowsTest : public QObject {
     QVERIFY(form.check1()->isChecked());
   }
 
+  // A path has no spaces: it must still wrap, not run out of the label.
+  void labelWrapsALongPathOntoFurtherLines() {
+    RecordingSink sink;
+    Form1 form(in_folder(QDir::tempPath(), &sink));
+    form.set_current_file("Czytam plik: " + std::string(120, 'x') + ".mmd");
+    const QImage image = form.label2()->grab().toImage();
+    const int line = QFontMetrics(form.label2()->font()).lineSpacing();
+    auto inked_rows = [&](int from, int to) {
+      int rows = 0;
+      for (int y = from; y < to && y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (qGray(image.pixel(x, y)) < 100) {
+            ++rows;
+            break;
+          }
+        }
+      }
+      return rows;
+    };
+    QVERIFY(inked_rows(0, line) > 0);
+    QVERIFY(inked_rows(line, 2 * line) > 0);
+    QVERIFY(inked_rows(2 * line, 3 * line) > 0);
+  }
+
   void analizaWritesTheResultAndReturnsToIdle() {
     QTemporaryDir folder;
     const QString wynik = folder.filePath(QStringLiteral("wynik.txt"));
@@ -220,7 +252,7 @@ class WindowsTest : public QObject {
     QTest::mouseClick(form.command1(), Qt::LeftButton);
     probe.stop();
 
-    QCOMPARE(read_all(wynik), read_all(kData + QStringLiteral("/instalacja.wynik.txt")));
+    QCOMPARE(read_all(wynik), native(read_all(kData + QStringLiteral("/instalacja.wynik.txt"))));
     QVERIFY(form.label1()->text().isEmpty());
     QVERIFY(form.label2()->text().isEmpty());
     QVERIFY(form.command1()->isEnabled());
@@ -234,7 +266,7 @@ class WindowsTest : public QObject {
     }
     const Seen& last = seen.back();
     QCOMPARE(last.label1, QStringLiteral("FAZA - Czytanie plików mmd..."));
-    QCOMPARE(last.label2, QStringLiteral("Czytam plik: instalacja/Dynamic/grupa/lok1/lok1.mmd"));
+    QCOMPARE(last.label2, QString::fromUtf8(native("Czytam plik: instalacja/Dynamic/grupa/lok1/lok1.mmd")));
   }
 
   void analizaWithoutFindingsDeletesTheOldResult() {
@@ -370,7 +402,7 @@ class WindowsTest : public QObject {
     QVERIFY(!form.running());
     const QByteArray all = read_all(wynik);
     QCOMPARE(all.count("\r\n"), 3);
-    QVERIFY(all.startsWith(read_all(kData + QStringLiteral("/zamykanie.wynik.txt"))));
+    QVERIFY(all.startsWith(native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt")))));
   }
 
   void closingDuringARunStopsAfterTheCurrentFile() {
@@ -387,7 +419,7 @@ class WindowsTest : public QObject {
     QVERIFY(!form.running());
     QVERIFY(!form.isVisible());
     QCOMPARE(read_all(folder.filePath(QStringLiteral("wynik.txt"))),
-             read_all(kData + QStringLiteral("/zamykanie.wynik.txt")));
+             native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt"))));
   }
 
   void closingWithTheHelpWindowOpenDuringARun() {
@@ -408,7 +440,7 @@ class WindowsTest : public QObject {
     QVERIFY(!form.isVisible());
     for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY(!window->isVisible());
     QCOMPARE(read_all(folder.filePath(QStringLiteral("wynik.txt"))),
-             read_all(kData + QStringLiteral("/zamykanie.wynik.txt")));
+             native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt"))));
   }
 
  private:
