@@ -49,9 +49,9 @@ QByteArray read_all(const QString& path) {
 }
 
 // Runs `action` on the next modal window to open (polled, so it also finds
-// one opened from inside a nested event loop).
-void on_next_modal(std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer;
+// one opened from inside a nested event loop). The poll ends with `owner`.
+void on_next_modal(QObject* owner, std::function<void(QWidget*)> action) {
+  auto* timer = new QTimer(owner);
   timer->setInterval(5);
   QObject::connect(timer, &QTimer::timeout, [timer, action] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -105,7 +105,7 @@ class WindowsTest : public QObject {
     Form1 form(in_folder(folder.path()));
     MessageRecord seen;
     int boxes = 0;
-    on_next_modal([&](QWidget* modal) {
+    on_next_modal(&form, [&](QWidget* modal) {
       ++boxes;
       auto* box = qobject_cast<QMessageBox*>(modal);
       QVERIFY(box);
@@ -309,7 +309,7 @@ class WindowsTest : public QObject {
 
     for (int opening = 0; opening < 2; ++opening) {
       bool checked = false;
-      on_next_modal([&](QWidget* modal) {
+      on_next_modal(&form, [&](QWidget* modal) {
         auto* help = qobject_cast<Frmhelp*>(modal);
         QVERIFY(help);
         QCOMPARE(form.frmhelp(), help);
@@ -382,7 +382,7 @@ class WindowsTest : public QObject {
     bool help_opened = false;
     QTimer::singleShot(0, &form, [&] {
       QVERIFY(form.running());
-      on_next_modal([&](QWidget* modal) {
+      on_next_modal(&form, [&](QWidget* modal) {
         help_opened = qobject_cast<Frmhelp*>(modal) != nullptr;
         QVERIFY(!form.command1()->isEnabled());
         // Time passes while the help window is open; the run does not move.
@@ -430,7 +430,7 @@ class WindowsTest : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTimer::singleShot(0, &form, [&] {
-      on_next_modal([&](QWidget*) { form.close(); });
+      on_next_modal(&form, [&](QWidget*) { form.close(); });
       form.command2()->click();
     });
     QTest::mouseClick(form.command1(), Qt::LeftButton);
