@@ -133,6 +133,25 @@ class WindowsTest : public QObject {
     QVERIFY(form.label2()->text().isEmpty());
   }
 
+  void startUpWithAnUnknownCodePageSaysSoAndDisablesAnaliza() {
+    QTemporaryDir folder;
+    const bool was_set = qEnvironmentVariableIsSet("KIRSAL_CODEPAGE");
+    const QByteArray saved = qgetenv("KIRSAL_CODEPAGE");
+    qputenv("KIRSAL_CODEPAGE", "nie-ma-takiej");
+    RecordingSink sink;
+    Form1 form(options(folder, QStringLiteral("instalacja.ini"), &sink));
+    form.zaladuj();
+    if (was_set) {
+      qputenv("KIRSAL_CODEPAGE", saved);
+    } else {
+      qunsetenv("KIRSAL_CODEPAGE");
+    }
+    QCOMPARE(sink.texts.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(sink.texts[0]),
+             QStringLiteral("Nieznana lub nieobsługiwana strona kodowa: nie-ma-takiej"));
+    QVERIFY(!form.command1()->isEnabled());
+  }
+
   void startUpWithoutDataFolderLineShowsNothing() {
     QTemporaryDir folder;
     write_file(folder.filePath(QStringLiteral("kirsal.ini")),
