@@ -1,7 +1,10 @@
 // Program folder and single instance on Windows.
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/process.h"
@@ -24,6 +27,49 @@ std::string program_folder() {
   const std::size_t slash = buf.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return {};
   return win32::narrow(std::wstring_view(buf).substr(0, slash));
+}
+
+namespace {
+
+// A console shows UTF-16 whatever its code page; escape sequences need the
+// terminal mode switched on.
+bool write_console(DWORD which, const std::string& utf8) {
+  HANDLE h = GetStdHandle(which);
+  DWORD mode = 0;
+  if (h == nullptr || h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode)) return false;
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0)
+    SetConsoleMode(h, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  const std::wstring text = win32::widen(utf8);
+  DWORD written = 0;
+  return WriteConsoleW(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0;
+}
+
+bool valid_utf8(const std::string& s) {
+  return s.empty() ||
+         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()), nullptr, 0) > 0;
+}
+
+// Redirected output takes the bytes as they are: no LF to CR LF translation.
+void write_bytes(std::FILE* stream, const std::string& bytes) {
+  _setmode(_fileno(stream), _O_BINARY);
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+bool stderr_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+void write_stderr(const std::string& utf8) {
+  if (!write_console(STD_ERROR_HANDLE, utf8)) write_bytes(stderr, utf8);
+}
+
+void write_stdout(const std::string& text) {
+  // On a console, text is shown as text; anything else gets the bytes.
+  if (!valid_utf8(text) || !write_console(STD_OUTPUT_HANDLE, text)) write_bytes(stdout, text);
 }
 
 namespace {
