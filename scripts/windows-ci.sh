@@ -43,6 +43,7 @@ find_wine || missing+=(wine64)
 command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
 command -v localedef >/dev/null || missing+=(locales)
+[[ -d /usr/src/googletest ]] || missing+=(libgtest-dev)
 if ((${#missing[@]})); then
   log "installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -58,14 +59,15 @@ if ! locale -a 2>/dev/null | grep -qix 'pl_PL.utf8'; then
 fi
 
 # --- Build -------------------------------------------------------------------
-log "building kirsal-cli.exe in $build"
+log "building kirsal-cli.exe and the Win32 tests in $build"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DKIRSAL_BUILD_TESTS=OFF -DKIRSAL_BUILD_GUI=OFF >"$build/configure.log" ||
+  -DCMAKE_BUILD_TYPE=Release -DKIRSAL_BUILD_TESTS=ON -DKIRSAL_BUILD_GUI=OFF >"$build/configure.log" ||
   { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" --target kirsal-cli -j 2
+cmake --build "$build" --target kirsal-cli kirsal_win32_tests -j 2 >"$build/build.log" ||
+  { tail -50 "$build/build.log"; exit 1; }
 cli=$build/cli/kirsal-cli.exe
-[[ -f $cli ]] || { echo "no $cli" >&2; exit 1; }
+platform_tests=$build/tests/win32/kirsal_win32_tests.exe
 
 # A probe of what the program will see: the ANSI code page.
 cat >"$build/acp_probe.cpp" <<'EOF'
@@ -133,7 +135,12 @@ windows_arg() { # ARG WINDOWS_DATA_FOLDER
   local a=$1 d=$2
   case $a in
     dane) printf '%s' "$d" ;;
-    dane/*) a=${a#dane/}; printf '%s\\%s' "$d" "${a//\//\\}" ;;
+    dane/*)
+      a=${a#dane/}
+      # spelled as the program spells the start folder, like the expected paths
+      [[ ${a,,} == dynamic || ${a,,} == dynamic/* ]] && a=dynamic${a:7}
+      printf '%s\\%s' "$d" "${a//\//\\}"
+      ;;
     --data=dane*) printf -- '--data=%s' "$(windows_arg "${a#--data=}" "$d")" ;;
     *) printf '%s' "$a" ;;
   esac
@@ -143,6 +150,16 @@ passed=0
 failed=0
 skipped=0
 failures=()
+
+# The platform layer on its own first: a fault there shows up here by name.
+if "$wine_bin" "$platform_tests" --gtest_brief=1 >"$work/platform.log" 2>&1; then
+  passed=$((passed + 1))
+  log "Win32 platform tests: $(grep -a 'PASSED' "$work/platform.log" | tr -d '\r')"
+else
+  failed=$((failed + 1))
+  failures+=("Win32 platform tests")
+  tr -d '\r' <"$work/platform.log" | tail -40
+fi
 
 run_case() { # NAME CASE_DIR
   local name=$1 src=$2

@@ -1,11 +1,13 @@
-// Program folder and single instance on Windows.
+// Process-level services on Windows: arguments, console output, program folder, single instance.
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 #include "platform/utf16_win32.h"
@@ -27,6 +29,16 @@ std::string program_folder() {
   const std::size_t slash = buf.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return {};
   return win32::narrow(std::wstring_view(buf).substr(0, slash));
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  int n = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (wide == nullptr) return {argv, argv + argc};
+  std::vector<std::string> args;
+  for (int i = 0; i < n; ++i) args.push_back(win32::narrow(wide[i]));
+  LocalFree(wide);
+  return args;
 }
 
 namespace {
