@@ -18,11 +18,11 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mkdir -p "$1"
 build=$(cd "$1" && pwd)
 
-# Cases that need what only Linux has.
-skipped_cases=(
-  # symbolic links to folders: Wine shows them as plain folders, so a loop is followed again
-  symlink_loop
-)
+# Cases that need what only Linux has. A case whose setup.sh makes symbolic
+# links is skipped as well: Wine shows a link as the folder it points to, and
+# which of the two paths a run reports depends on the listing order of the
+# Linux file system.
+skipped_cases=()
 
 log() { printf '[windows] %s\n' "$*"; }
 
@@ -104,16 +104,17 @@ log "ANSI code page $acp"
 # /tmp/a/b -> Z:\tmp\a\b (Wine's drive Z: is the Unix root)
 windows_path() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
 
-# Paths in the expected file begin with the case's relative "dane/"; under
-# Wine they begin with the Windows form of the copied data folder and use "\".
-# The search starts in the folder the program spells "dynamic", which Linux
-# reports as it is spelled on disk; Windows needs no lookup and keeps the
-# program's spelling. Only the vehicle path after "Plik: " is a path: model
-# names stay as written.
-windows_expected() { # EXPECTED WINDOWS_DATA_FOLDER
-  KIRSAL_DATA=$2 perl -pe '
-    BEGIN { $d = $ENV{KIRSAL_DATA} }
-    s{^Plik: dane/(.*?\.mmd)(?= |\r?$)}{
+# Every case names its data folder by a relative name ("dane" in tests/data,
+# "instalacja" in examples/). Under Wine the configuration names the copied
+# folder by its Windows path, and the expected paths begin with that path and
+# use "\". The search starts in the folder the program spells "dynamic", which
+# Linux reports as it is spelled on disk; Windows needs no lookup and keeps
+# the program's spelling. Only the vehicle path after "Plik: " is a path:
+# model names stay as written.
+windows_expected() { # EXPECTED DATA_NAME WINDOWS_DATA_FOLDER
+  KIRSAL_NAME=$2 KIRSAL_DATA=$3 perl -pe '
+    BEGIN { $n = $ENV{KIRSAL_NAME}; $d = $ENV{KIRSAL_DATA} }
+    s{^Plik: \Q$n\E/(.*?\.mmd)(?= |\r?$)}{
       my $p = $1;
       $p =~ s!^dynamic/!dynamic/!i;
       $p =~ tr!/!\\!;
@@ -122,28 +123,26 @@ windows_expected() { # EXPECTED WINDOWS_DATA_FOLDER
   ' "$1"
 }
 
-# The configuration names the data folder "dane"; give it the Windows form.
-windows_ini() { # INI WINDOWS_DATA_FOLDER
-  KIRSAL_DATA=$2 perl -i -pe '
-    BEGIN { $d = $ENV{KIRSAL_DATA} }
-    s{^([ \t;]*)dane[/\\]?(?=[ \t;]*(\r?\n|\r|$))}{$1$d};
+windows_ini() { # INI DATA_NAME WINDOWS_DATA_FOLDER
+  KIRSAL_NAME=$2 KIRSAL_DATA=$3 perl -i -pe '
+    BEGIN { $n = $ENV{KIRSAL_NAME}; $d = $ENV{KIRSAL_DATA} }
+    s{^([ \t;]*)\Q$n\E[/\\]?(?=[ \t;]*(\r?\n|\r|$))}{$1$d};
   ' "$1"
 }
 
 # An argument that names something in the data folder gets the Windows form too.
-windows_arg() { # ARG WINDOWS_DATA_FOLDER
-  local a=$1 d=$2
-  case $a in
-    dane) printf '%s' "$d" ;;
-    dane/*)
-      a=${a#dane/}
-      # spelled as the program spells the start folder, like the expected paths
-      [[ ${a,,} == dynamic || ${a,,} == dynamic/* ]] && a=dynamic${a:7}
-      printf '%s\\%s' "$d" "${a//\//\\}"
-      ;;
-    --data=dane*) printf -- '--data=%s' "$(windows_arg "${a#--data=}" "$d")" ;;
-    *) printf '%s' "$a" ;;
-  esac
+windows_arg() { # ARG DATA_NAME WINDOWS_DATA_FOLDER
+  local a=$1 n=$2 d=$3
+  if [[ $a == "$n" ]]; then
+    printf '%s' "$d"
+  elif [[ $a == "$n"/* ]]; then
+    a=${a#"$n"/}
+    # spelled as the program spells the start folder, like the expected paths
+    [[ ${a,,} == dynamic || ${a,,} == dynamic/* ]] && a=dynamic${a:7}
+    printf '%s\\%s' "$d" "${a//\//\\}"
+  else
+    printf '%s' "$a"
+  fi
 }
 
 passed=0
@@ -161,21 +160,21 @@ else
   tr -d '\r' <"$work/platform.log" | tail -40
 fi
 
-run_case() { # NAME CASE_DIR
-  local name=$1 src=$2
+run_case() { # NAME CASE_DIR DATA_NAME
+  local name=$1 src=$2 data_name=$3
   local dir=$work/cases/$name
   mkdir -p "$dir"
   cp -a "$src/." "$dir/"
   # What git cannot hold (empty folders, links) is made by the case itself.
   if [[ -f $dir/setup.sh ]]; then (cd "$dir" && bash setup.sh); fi
   local data
-  data=$(windows_path "$dir")\\dane
-  [[ -f $dir/kirsal.ini ]] && windows_ini "$dir/kirsal.ini" "$data"
+  data=$(windows_path "$dir")\\$data_name
+  [[ -f $dir/kirsal.ini ]] && windows_ini "$dir/kirsal.ini" "$data_name" "$data"
   local args=()
   if [[ -f $dir/args ]]; then
     while IFS= read -r line || [[ -n $line ]]; do
       line=${line%$'\r'}
-      [[ -n $line ]] && args+=("$(windows_arg "$line" "$data")")
+      [[ -n $line ]] && args+=("$(windows_arg "$line" "$data_name" "$data")")
     done <"$dir/args"
   fi
   local want_code=0
@@ -189,7 +188,7 @@ run_case() { # NAME CASE_DIR
   if [[ $code != "$want_code" ]]; then
     problem="exit status $code, expected $want_code"
   elif [[ -f $src/expected.txt ]]; then
-    windows_expected "$src/expected.txt" "$data" >"$work/$name.expected"
+    windows_expected "$src/expected.txt" "$data_name" "$data" >"$work/$name.expected"
     if [[ ! -f $dir/wynik.txt ]]; then
       problem="no wynik.txt"
     elif ! cmp -s "$work/$name.expected" "$dir/wynik.txt"; then
@@ -213,44 +212,18 @@ run_case() { # NAME CASE_DIR
   head -c 2000 "$work/$name.stderr"
 }
 
-# The sample installation: it must run and either find nothing or write a result file.
-if [[ -d $root/examples ]] && compgen -G "$root/examples/*" >/dev/null; then
-  sample=$work/sample
-  cp -r "$root/examples" "$sample"
-  ini=$(find "$sample" -maxdepth 1 -iname kirsal.ini | head -1)
-  code=0
-  if [[ -n $ini ]]; then
-    for d in "$sample"/*/; do
-      d=${d%/}
-      [[ -d $d/Dynamic || -d $d/dynamic ]] || continue
-      base=$(basename "$d")
-      KIRSAL_DATA=$(windows_path "$d") perl -i -pe "s{^([ \\t;]*)\\Q$base\\E[/\\\\]?(?=[ \\t;]*(\\r?\\n|\\r|\$))}{\$1\$ENV{KIRSAL_DATA}}" "$ini"
-    done
-    (cd "$sample" && "$wine_bin" "$cli" --config "$(basename "$ini")" --result wynik.txt \
-      >"$work/sample.stdout" 2>"$work/sample.stderr") || code=$?
-  else
-    code=none
-  fi
-  if [[ $code == 0 || ($code == 1 && -s $sample/wynik.txt) ]]; then
-    passed=$((passed + 1))
-    log "examples: exit status $code"
-    [[ -f $sample/wynik.txt ]] && iconv -f CP1250 -t UTF-8 "$sample/wynik.txt" | head -20
-  else
-    failed=$((failed + 1))
-    failures+=("examples: exit status $code")
-    echo "FAIL examples: exit status $code"
-    head -c 2000 "$work/sample.stderr" 2>/dev/null || true
-  fi
-fi
+# The sample installation, checked like a case.
+[[ -z ${KIRSAL_CASES:-} && -f $root/examples/kirsal.ini ]] && run_case examples "$root/examples" instalacja
 
 for src in "${KIRSAL_CASES:-$root/tests/data}"/*/; do
   src=${src%/}
   name=$(basename "$src")
-  if [[ " ${skipped_cases[*]} " == *" $name "* ]]; then
+  if [[ " ${skipped_cases[*]} " == *" $name "* ]] || grep -qs 'ln -s' "$src/setup.sh"; then
+    log "$name: skipped"
     skipped=$((skipped + 1))
     continue
   fi
-  run_case "$name" "$src"
+  run_case "$name" "$src" dane
 done
 
 echo
