@@ -212,6 +212,20 @@ run_case() { # NAME CASE_DIR DATA_NAME
   head -c 2000 "$work/$name.stderr"
 }
 
+# The messages and exit statuses for unusable configurations and options.
+if [[ -z ${KIRSAL_CASES:-} && -f $root/tests/integration/messages.sh ]]; then
+  printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine_bin" "$cli" >"$work/kirsal-cli"
+  chmod +x "$work/kirsal-cli"
+  if bash "$root/tests/integration/messages.sh" "$work/kirsal-cli" "$work/messages" >"$work/messages.log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failures+=("messages")
+    echo "FAIL messages"
+    head -40 "$work/messages.log"
+  fi
+fi
+
 # The sample installation, checked like a case.
 [[ -z ${KIRSAL_CASES:-} && -f $root/examples/kirsal.ini ]] && run_case examples "$root/examples" instalacja
 
