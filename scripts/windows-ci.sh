@@ -6,7 +6,9 @@
 #
 #   scripts/windows-ci.sh BUILD_DIR
 #
-# Installs what is missing (MinGW-w64, Wine, the pl_PL.UTF-8 locale) with apt-get.
+# Installs what is missing (MinGW-w64, Wine, the pl_PL.UTF-8 locale) with
+# apt-get. KIRSAL_CASES=DIR runs the cases in DIR instead of tests/data/ (and
+# leaves out the sample installation and the message checks).
 set -euo pipefail
 
 if [[ $# -ne 1 ]]; then
