@@ -94,9 +94,9 @@ log "starting Wine ($wine_bin)"
 # One server for all the runs below, instead of one per run.
 mkdir -p "$WINEPREFIX"
 if [[ -n $server ]]; then "$server" -p || true; fi
-"$wine_bin" wineboot --init >/dev/null 2>&1 || true
+"$wine_bin" wineboot --init </dev/null >/dev/null 2>&1 || true
 
-acp=$("$wine_bin" "$build/acp_probe.exe" 2>/dev/null | tr -d '\r')
+acp=$("$wine_bin" "$build/acp_probe.exe" </dev/null 2>/dev/null | tr -d '\r')
 if [[ $acp != 1250 ]]; then
   echo "Wine's ANSI code page is '$acp', not 1250" >&2
   exit 1
@@ -153,7 +153,7 @@ skipped=0
 failures=()
 
 # The platform layer on its own first: a fault there shows up here by name.
-if "$wine_bin" "$platform_tests" --gtest_brief=1 >"$work/platform.log" 2>&1; then
+if "$wine_bin" "$platform_tests" --gtest_brief=1 </dev/null >"$work/platform.log" 2>&1; then
   passed=$((passed + 1))
   log "Win32 platform tests: $(grep -a 'PASSED' "$work/platform.log" | tr -d '\r')"
 else
@@ -184,7 +184,7 @@ run_case() { # NAME CASE_DIR DATA_NAME
 
   local code=0
   (cd "$dir" && "$wine_bin" "$cli" --config kirsal.ini --result wynik.txt --quiet "${args[@]}" \
-    >"$work/$name.stdout" 2>"$work/$name.stderr") || code=$?
+    </dev/null >"$work/$name.stdout" 2>"$work/$name.stderr") || code=$?
 
   local problem=""
   if [[ $code != "$want_code" ]]; then
@@ -218,7 +218,7 @@ run_case() { # NAME CASE_DIR DATA_NAME
 if [[ -z ${KIRSAL_CASES:-} && -f $root/tests/integration/messages.sh ]]; then
   printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine_bin" "$cli" >"$work/kirsal-cli"
   chmod +x "$work/kirsal-cli"
-  if bash "$root/tests/integration/messages.sh" "$work/kirsal-cli" "$work/messages" >"$work/messages.log" 2>&1; then
+  if bash "$root/tests/integration/messages.sh" "$work/kirsal-cli" "$work/messages" </dev/null >"$work/messages.log" 2>&1; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
