@@ -41,6 +41,9 @@ std::string read(FakeFileSystem& fs, const std::string& plik_modelu, RecordingWa
 
 std::string filler(std::size_t n) { return std::string(n, 'x'); }
 
+// Sizes the readers may read a file in; lines and markers are cut at each.
+const std::size_t kReadSizes[] = {64 * 1024, 128 * 1024, 256 * 1024, 1024 * 1024};
+
 // A binary model: `before`, the marker, four bytes that are skipped, the names area.
 std::string e3d(const std::string& before, const std::string& names, const std::string& marker = "nam0") {
   return before + marker + "\x01\x02\x03\x04"s + names;
@@ -188,11 +191,12 @@ TEST(BinaryReader, MarkerAtBlockBoundaries) {
   std::vector<BinaryCase> cases;
   // Offsets, counted from 0, at which the marker starts: the last whole one
   // in a 30000-byte block, straddling, the first of the next block; the same
-  // around the reader's own 1 MiB reads.
-  for (const std::size_t at : {29996u, 29997u, 29998u, 29999u, 30000u, 59999u, 1048572u, 1048573u,
-                               1048574u, 1048575u, 1048576u, 2097150u}) {
+  // around each size the reader may read in (powers of two).
+  std::vector<std::size_t> offsets = {29996, 29997, 29998, 29999, 30000, 59999};
+  for (const std::size_t read : kReadSizes)
+    for (std::size_t at = read - 4; at <= read; ++at) offsets.push_back(at);
+  for (const std::size_t at : offsets)
     cases.push_back({"marker at offset " + std::to_string(at), e3d(filler(at), names), "e3d:Pudlo|Drzwi"});
-  }
   // The straddling marker is the first whole one in the file and wins.
   cases.push_back({"straddling marker before a whole one",
                    e3d(filler(29998), "pierwszy\0\0\0\0"s) + filler(5000) + e3d("", "drugi\0\0\0"s), "e3d:pierwszy"});
@@ -320,26 +324,27 @@ TEST(TextReader, LineEnds) {
 }
 
 TEST(TextReader, LinesAcrossTheReadersOwnReads) {
-  const std::size_t mib = 1 << 20;
   // Colon-free vertex lines before the interesting part, ending at `at`.
   auto pad_to = [](std::size_t at) {
     std::string s;
     while (at - s.size() > 14) s += "1.0 2.0 3.0\r\n";
     return s + std::string(at - s.size() - 2, '7') + "\r\n";
   };
-  run_text({
-      {"name line across the boundary", pad_to(mib - 5) + "name: graniczny\r\nselfillum: true\r\n",
-       "t3d:graniczny=1"},
-      {"CR before, LF after the boundary", pad_to(mib - 8) + "name: a\r\n//name: b\r\n", "t3d:a"},
-      {"lone CR at the boundary", pad_to(mib - 8) + "name: a\rname: c\r\n", "t3d:a|c"},
-      {"comment line starting at the boundary", pad_to(mib) + "//name: x\r\nname: y\r\n", "t3d:y"},
-      {"selfillum across the boundary", pad_to(mib - 12) + "name: a\r\nselfillum: false\r\n", "t3d:a=2"},
-      {"LF only across the boundary",
-       std::string(mib - 3, '1') + "\nname: lf\nselfillum: true\n", "t3d:lf=1"},
-      {"last line after the boundary without an end", pad_to(mib + 10) + "name: z", "t3d:z"},
-      {"long line without a colon across two reads", std::string(3 * mib, '5') + "\r\nname: po\r\n",
-       "t3d:po"},
-  });
+  for (const std::size_t b : kReadSizes) {
+    SCOPED_TRACE("reads of " + std::to_string(b));
+    run_text({
+        {"name line across the boundary", pad_to(b - 5) + "name: graniczny\r\nselfillum: true\r\n",
+         "t3d:graniczny=1"},
+        {"CR before, LF after the boundary", pad_to(b - 8) + "name: a\r\n//name: b\r\n", "t3d:a"},
+        {"lone CR at the boundary", pad_to(b - 8) + "name: a\rname: c\r\n", "t3d:a|c"},
+        {"comment line starting at the boundary", pad_to(b) + "//name: x\r\nname: y\r\n", "t3d:y"},
+        {"selfillum across the boundary", pad_to(b - 12) + "name: a\r\nselfillum: false\r\n", "t3d:a=2"},
+        {"LF only across the boundary", std::string(b - 3, '1') + "\nname: lf\nselfillum: true\n", "t3d:lf=1"},
+        {"last line after the boundary without an end", pad_to(b + 10) + "name: z", "t3d:z"},
+        {"long line without a colon across two reads", std::string(3 * b, '5') + "\r\nname: po\r\n",
+         "t3d:po"},
+    });
+  }
 }
 
 TEST(TextReader, MoreThanAThousandSubmodels) {
