@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "analysis/oczysc_linie.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -358,6 +360,74 @@ TEST(TextReader, MoreThanAThousandSubmodels) {
   EXPECT_EQ(model->submodele[2498].nazwa, "s2499");
   EXPECT_EQ(model->submodele[2498].selfillum, '1');
   EXPECT_EQ(model->submodele[2499].selfillum, '2');
+}
+
+
+// The text reader looks only at lines that hold a colon and reads the file in
+// blocks; line by line, with the rules applied to every line, must give the
+// same rows for any mix of keys, comments and line ends.
+std::vector<std::string> lines_by_the_rule(const std::string& bytes) {
+  const bool lf = bytes.find('\r') == std::string::npos;
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char ch = bytes[i];
+    if (ch == (lf ? '\n' : '\r')) {
+      lines.push_back(line);
+      line.clear();
+      if (!lf && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += ch;
+    }
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+std::string rows_line_by_line(const std::string& bytes) {
+  Model m;
+  m.wczytano = true;
+  bool czeka_selfillum = false;
+  for (std::string linia : lines_by_the_rule(bytes)) {
+    if (!linia.starts_with("//") && contains_ci(linia, "name:")) {
+      oczysc_linie(linia);
+      const auto czesci = podziel(linia);
+      czeka_selfillum = true;
+      if (czesci.size() >= 2) m.submodele.push_back({std::string(czesci[1]), 0});
+    }
+    if (!linia.starts_with("//") && czeka_selfillum && contains_ci(linia, "selfillum:")) {
+      oczysc_linie(linia);
+      const auto czesci = podziel(linia);
+      czeka_selfillum = false;
+      if (czesci.size() >= 2 && !m.submodele.empty()) {
+        if (equals_ci(czesci[1], "true")) m.submodele.back().selfillum = '1';
+        if (equals_ci(czesci[1], "false")) m.submodele.back().selfillum = '2';
+      }
+    }
+  }
+  return opis(m);
+}
+
+TEST(TextReader, SameRowsAsLineByLine) {
+  const std::vector<std::string> pieces = {"name:", "Name:", "selfillum:", "SELFILLUM:", " ", "  ", "\t", ";",
+                                           "a",     "b2",    "true",       "False",      "//", "/",  ":",  "x y",
+                                           "\r\n",  "\r",    "\n",         "\r\n",       "\r\n", "1.0 2.0 3.0"};
+  std::mt19937 rng(20261230);
+  for (int round = 0; round < 240; ++round) {
+    std::string bytes;
+    // Some files start with colon-free lines that end near a read size.
+    if (round % 4 == 0) {
+      const std::size_t to = kReadSizes[(round / 4) % 4] - rng() % 48;
+      while (bytes.size() + 14 < to) bytes += (round % 8 == 0) ? "1.0 2.0 3.0\n" : "1.0 2.0 3.0\r\n";
+    }
+    const int n = 20 + static_cast<int>(rng() % 200);
+    for (int i = 0; i < n; ++i) bytes += pieces[rng() % pieces.size()];
+    if (bytes.size() < 4) continue;
+    SCOPED_TRACE("round " + std::to_string(round));
+    FakeFileSystem fs;
+    fs.add_file(kKat + "m.t3d", bytes);
+    ASSERT_EQ(read(fs, "m.t3d"), rows_line_by_line(bytes));
+  }
 }
 
 }  // namespace
