@@ -430,5 +430,51 @@ TEST(TextReader, SameRowsAsLineByLine) {
   }
 }
 
+// The binary reader searches and reads in blocks; the first "nam0" of the
+// whole file and its names area up to the third empty piece or the end of
+// the file must come out, wherever the blocks cut.
+std::string rows_of_whole_file(const std::string& bytes) {
+  std::string folded = bytes;
+  for (char& ch : folded)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  std::string s = "e3d:";
+  const auto marker = folded.find("nam0");
+  if (marker == std::string::npos || marker + 8 >= bytes.size()) return s;
+  int empty = 0;
+  bool first = true;
+  std::string piece;
+  for (std::size_t i = marker + 8; i <= bytes.size(); ++i) {
+    if (i < bytes.size() && bytes[i] != '\0') {
+      piece += bytes[i];
+      continue;
+    }
+    if (piece.empty()) {
+      if (i < bytes.size() && ++empty == 3) break;
+      continue;
+    }
+    s += (first ? "" : "|") + piece;
+    first = false;
+    piece.clear();
+  }
+  return s;
+}
+
+TEST(BinaryReader, SameRowsAsTheWholeFile) {
+  const std::string alphabet = "nNaAmM00\0\0\0xyz"s;
+  std::mt19937 rng(30122026);
+  for (int round = 0; round < 240; ++round) {
+    // Filler without the letters of the marker, ending near a block edge.
+    const std::size_t edges[] = {30000, 60000, 64 * 1024, 128 * 1024, 256 * 1024};
+    std::string bytes(edges[round % 5] - rng() % 12, 'q');
+    const int n = 4 + static_cast<int>(rng() % 120);
+    for (int i = 0; i < n; ++i) bytes += alphabet[rng() % alphabet.size()];
+    SCOPED_TRACE("round " + std::to_string(round));
+    FakeFileSystem fs;
+    fs.add_file(kKat + "m.e3d", bytes);
+    ASSERT_EQ(read(fs, "m.t3d"), rows_of_whole_file(bytes));
+  }
+}
+
+
 }  // namespace
 }  // namespace kirsal
