@@ -465,7 +465,10 @@ TEST(BinaryReader, SameRowsAsTheWholeFile) {
   for (int round = 0; round < 240; ++round) {
     // Filler without the letters of the marker, ending near a block edge.
     const std::size_t edges[] = {30000, 60000, 64 * 1024, 128 * 1024, 256 * 1024};
-    std::string bytes(edges[round % 5] - rng() % 12, 'q');
+    std::string bytes(edges[round % 5] - rng() % 8, 'q');
+    // A marker in some letter case at or just before the edge, now and then a broken one.
+    for (const char ch : std::string(rng() % 4 == 0 ? "nax0" : "nam0"))
+      bytes += rng() % 2 ? static_cast<char>(ch - ('a' <= ch && ch <= 'z' ? 32 : 0)) : ch;
     const int n = 4 + static_cast<int>(rng() % 120);
     for (int i = 0; i < n; ++i) bytes += alphabet[rng() % alphabet.size()];
     SCOPED_TRACE("round " + std::to_string(round));
