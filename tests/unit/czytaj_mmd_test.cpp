@@ -124,6 +124,17 @@ TEST(Report, NamesReachTheLineAsWritten) {
                               "pliku t3d kabiny. Plik t3d z kabina \r\n");
 }
 
+TEST(Report, FolderNamesInTheCodePage) {
+  // The path comes from the disk in UTF-8: Polish letters become their
+  // cp1250 bytes, a letter the code page lacks becomes "?".
+  FakeFileSystem fs;
+  const std::string kat = "/gry/Dynamic/Łódź Ω/";
+  fs.add_file(kat + "wagon.mmd", crlf({"animkoloprefix: kolo"}));
+  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ASSERT_TRUE(czytaj_mmd(kat, "wagon.mmd", OpcjeAnalizy{}, env, kWynik));
+  EXPECT_EQ(fs.bytes(kWynik).substr(0, 40), "Plik: /gry/Dynamic/\xa3\xf3\x64\x9f ?/wagon.mmd Brak");
+}
+
 TEST(Report, MainModel) {
   run_cases({
       {"prefix rows, no models: line", {{"lok.mmd", crlf({"animkoloprefix: kolo", "animdrzwiprefix: d"})}}, {R1}},
