@@ -36,12 +36,20 @@ struct ScanCase {
   std::string expected;
 };
 
+// Each case line by line, and as a vehicle file with CR LF line ends.
 void run_cases(const std::vector<ScanCase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WpisyMmd w;
-    for (const auto& line : c.lines) skanuj_linie_mmd(line, w);
+    std::string file;
+    for (const auto& line : c.lines) {
+      skanuj_linie_mmd(line, w);
+      file += cp(line) + "\r\n";
+    }
     EXPECT_EQ(opis(w), c.expected);
+    FakeFileSystem fs;
+    fs.add_file("/d/v.mmd", file);
+    EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr)), c.expected) << "as a file";
   }
 }
 
