@@ -61,7 +61,8 @@ TEST(MmdScanner, ModelNames) {
       {"leading blanks and a semicolon", {"  ;models: body.t3d"}, "models=body.t3d;"},
       {"key anywhere, name is piece 1", {"xx models: body.t3d"}, "models=models:;"},
       {"key alone sets nothing", {"models:", "models: body.t3d"}, "models=body.t3d;"},
-      {"keys in any case", {"Models: a.t3d", "CAB1MODEL: b.t3d", "cAb2MoDeL: c.t3d"},
+      {"keys in any case",
+       {"Models: a.t3d", "CAB1MODEL: b.t3d", "cAb2MoDeL: c.t3d"},
        "models=a.t3d;cab1=b.t3d;cab2=c.t3d;"},
       {"cab1model: is not models:", {"cab1model: k.t3d"}, "cab1=k.t3d;"},
       {"both keys on one line", {"cab1model: k.t3d models:"}, "models=k.t3d;cab1=k.t3d;"},
@@ -91,7 +92,8 @@ TEST(MmdScanner, MovingParts) {
 
 TEST(MmdScanner, Indicators) {
   run_cases({
-      {"two rows, on then off", {"i-lampa: kontrolka"},
+      {"two rows, on then off",
+       {"i-lampa: kontrolka"},
        "lampka(i-lampa:,kontrolka_on,1);lampka(i-lampa:,kontrolka_off,2);"},
       {"key in capitals", {"I-lampa: x"}, "lampka(I-lampa:,x_on,1);lampka(I-lampa:,x_off,2);"},
       {"no colon at the end of piece 0", {"i-lampa x"}, ""},
@@ -99,7 +101,8 @@ TEST(MmdScanner, Indicators) {
       {"shortest key", {"i-: x"}, "lampka(i-:,x_on,1);lampka(i-:,x_off,2);"},
       {"key alone", {"i-lampa:"}, ""},
       {"i- not at the start", {"xi-lampa: x"}, ""},
-      {"indicator that also rotates", {"i-x: lamp rot 1"},
+      {"indicator that also rotates",
+       {"i-x: lamp rot 1"},
        "ruch(i-x:,lamp);lampka(i-x:,lamp_on,1);lampka(i-x:,lamp_off,2);"},
   });
 }
@@ -111,7 +114,8 @@ TEST(MmdScanner, AnimationPrefixes) {
       {"prefix: straight after anim", {"animprefix: k"}, "anim(animprefix:,k);"},
       {"any case", {"AnimKoloPrefix: Kolo"}, "anim(AnimKoloPrefix:,Kolo);"},
       {"no prefix: in piece 0", {"animkolo: kolo prefix:"}, ""},
-      {"anim and mov on one line", {"animabcprefix: abc mov x"},
+      {"anim and mov on one line",
+       {"animabcprefix: abc mov x"},
        "ruch(animabcprefix:,abc);anim(animabcprefix:,abc);"},
   });
 }
@@ -124,20 +128,27 @@ TEST(MmdScanner, BlockSyntax) {
        {"mainctrl: { nastaw_jazdy rot 0.023 0.0 0.1 soundinc: a.wav sounddec: b.wav }"},
        "ruch(mainctrl:,nastaw_jazdy);"},
       {"moving part, brace alone", {"mainctrl: {"}, ""},
-      {"indicator in a block", {"i-radio: { radio soundinc: [ x.wav y.wav ] }"},
+      {"indicator in a block",
+       {"i-radio: { radio soundinc: [ x.wav y.wav ] }"},
        "lampka(i-radio:,radio_on,1);lampka(i-radio:,radio_off,2);"},
       {"indicator with a nested block",
        {"i-springbrakeactive: { i-ham_post_zal soundinc: { soundmain: s.wav range: 15 } }"},
-       "lampka(i-springbrakeactive:,i-ham_post_zal_on,1);lampka(i-springbrakeactive:,i-ham_post_zal_off,2);"},
+       "lampka(i-springbrakeactive:,i-ham_post_zal_on,1);lampka(i-springbrakeactive:,i-ham_post_"
+       "zal_off,2);"},
       {"indicator, brace alone", {"i-radio: {"}, ""},
       {"animation prefix in a block", {"animkoloprefix: { kolo }"}, "anim(animkoloprefix:,kolo);"},
       {"animation prefix, brace alone", {"animkoloprefix: {"}, ""},
       {"model name in a block", {"models: { e4dcu.t3d }"}, "models=e4dcu.t3d;"},
-      {"model brace alone leaves the name unset", {"models: {", "models: body.t3d"}, "models=body.t3d;"},
-      {"brace glued to the value is a value", {"i-radio: {radio }"},
+      {"model brace alone leaves the name unset",
+       {"models: {", "models: body.t3d"},
+       "models=body.t3d;"},
+      {"brace glued to the value is a value",
+       {"i-radio: {radio }"},
        "lampka(i-radio:,{radio_on,1);lampka(i-radio:,{radio_off,2);"},
       {"brace as piece 2 changes nothing", {"ruch: drzwi { mov 1 }"}, "ruch(ruch:,drzwi);"},
-      {"brace with semicolons and tabs", {"mainctrl:\t{;nastaw rot 1 }"}, "ruch(mainctrl:,nastaw);"},
+      {"brace with semicolons and tabs",
+       {"mainctrl:\t{;nastaw rot 1 }"},
+       "ruch(mainctrl:,nastaw);"},
   });
 }
 

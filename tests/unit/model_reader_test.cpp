@@ -37,7 +37,8 @@ std::string opis(const Model& m) {
   return s;
 }
 
-std::string read(FakeFileSystem& fs, const std::string& plik_modelu, RecordingWarnings* warnings = nullptr) {
+std::string read(FakeFileSystem& fs, const std::string& plik_modelu,
+                 RecordingWarnings* warnings = nullptr) {
   return opis(*czytaj_model(fs, cp1250(), kKat, plik_modelu, nullptr, warnings));
 }
 
@@ -47,7 +48,8 @@ std::string filler(std::size_t n) { return std::string(n, 'x'); }
 const std::size_t kReadSizes[] = {64 * 1024, 128 * 1024, 256 * 1024, 1024 * 1024};
 
 // A binary model: `before`, the marker, four bytes that are skipped, the names area.
-std::string e3d(const std::string& before, const std::string& names, const std::string& marker = "nam0") {
+std::string e3d(const std::string& before, const std::string& names,
+                const std::string& marker = "nam0") {
   return before + marker + "\x01\x02\x03\x04"s + names;
 }
 
@@ -55,9 +57,15 @@ std::string e3d(const std::string& before, const std::string& names, const std::
 
 TEST(ModelFileNames, BinaryNameDropsTheLastFourCharacters) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"lok.t3d", "lok.e3d"},     {"LOK.T3D", "LOK.e3d"},   {".t3d", ".e3d"},
-      {"abcd", ".e3d"},           {"kabina", "ka.e3d"},     {"a.b.t3d", "a.b.e3d"},
-      {"łódź.t3d", "łódź.e3d"},   {"kółko", "k.e3d"},       {"a.x", ""},
+      {"lok.t3d", "lok.e3d"},
+      {"LOK.T3D", "LOK.e3d"},
+      {".t3d", ".e3d"},
+      {"abcd", ".e3d"},
+      {"kabina", "ka.e3d"},
+      {"a.b.t3d", "a.b.e3d"},
+      {"łódź.t3d", "łódź.e3d"},
+      {"kółko", "k.e3d"},
+      {"a.x", ""},
       {"", ""},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(nazwa_e3d(name), expected) << name;
@@ -65,8 +73,11 @@ TEST(ModelFileNames, BinaryNameDropsTheLastFourCharacters) {
 
 TEST(ModelFileNames, OneTrailingHashIsDropped) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"e4dcu.t3d#", "e4dcu.t3d"}, {"e4dcu.t3d", "e4dcu.t3d"}, {"e4#dcu.t3d", "e4#dcu.t3d"},
-      {"e4dcu.t3d##", "e4dcu.t3d#"}, {"#", ""},
+      {"e4dcu.t3d#", "e4dcu.t3d"},
+      {"e4dcu.t3d", "e4dcu.t3d"},
+      {"e4#dcu.t3d", "e4#dcu.t3d"},
+      {"e4dcu.t3d##", "e4dcu.t3d#"},
+      {"#", ""},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(nazwa_pliku_modelu(name), expected) << name;
 }
@@ -85,26 +96,49 @@ const std::string kBinary = e3d("hdr", "z_binarnego\0\0\0\0"s);
 
 TEST(ModelSelection, BinaryFirstThenText) {
   const std::vector<SelectionCase> cases = {
-      {"both forms: binary wins, no states", {{"m.e3d", kBinary}, {"m.t3d", kText}}, "m.t3d", "e3d:z_binarnego"},
+      {"both forms: binary wins, no states",
+       {{"m.e3d", kBinary}, {"m.t3d", kText}},
+       "m.t3d",
+       "e3d:z_binarnego"},
       {"binary only", {{"m.e3d", kBinary}}, "m.t3d", "e3d:z_binarnego"},
       {"text only", {{"m.t3d", kText}}, "m.t3d", "t3d:z_tekstu=1"},
       {"binary of 0 bytes", {{"m.e3d", ""}, {"m.t3d", kText}}, "m.t3d", "t3d:z_tekstu=1"},
       {"binary of 1 byte", {{"m.e3d", "n"}, {"m.t3d", kText}}, "m.t3d", "t3d:z_tekstu=1"},
       {"binary of 2 bytes", {{"m.e3d", "na"}, {"m.t3d", kText}}, "m.t3d", "t3d:z_tekstu=1"},
       {"binary of 3 bytes", {{"m.e3d", "nam"}, {"m.t3d", kText}}, "m.t3d", "t3d:z_tekstu=1"},
-      {"binary of 4 bytes without names wins", {{"m.e3d", "nam0"}, {"m.t3d", kText}}, "m.t3d", "e3d:"},
-      {"binary without marker wins", {{"m.e3d", "EOB3 bez nazw"}, {"m.t3d", kText}}, "m.t3d", "e3d:"},
+      {"binary of 4 bytes without names wins",
+       {{"m.e3d", "nam0"}, {"m.t3d", kText}},
+       "m.t3d",
+       "e3d:"},
+      {"binary without marker wins",
+       {{"m.e3d", "EOB3 bez nazw"}, {"m.t3d", kText}},
+       "m.t3d",
+       "e3d:"},
       {"neither form", {{"inny.t3d", kText}}, "m.t3d", "(brak)"},
       {"text of 3 bytes", {{"m.t3d", "nam"}}, "m.t3d", "(brak)"},
       {"text of 4 bytes without names", {{"m.t3d", "abcd"}}, "m.t3d", "t3d:"},
       {"binary and 0-byte text", {{"m.e3d", ""}, {"m.t3d", ""}}, "m.t3d", "(brak)"},
-      {"name of exactly four characters", {{".e3d", kBinary}, {".t3d", kText}}, ".t3d", "e3d:z_binarnego"},
-      {"name without extension", {{"ka.e3d", kBinary}, {"kabina", kText}}, "kabina", "e3d:z_binarnego"},
-      {"name without extension, text form", {{"kabina.e3d", kBinary}, {"kabina", kText}}, "kabina",
+      {"name of exactly four characters",
+       {{".e3d", kBinary}, {".t3d", kText}},
+       ".t3d",
+       "e3d:z_binarnego"},
+      {"name without extension",
+       {{"ka.e3d", kBinary}, {"kabina", kText}},
+       "kabina",
+       "e3d:z_binarnego"},
+      {"name without extension, text form",
+       {{"kabina.e3d", kBinary}, {"kabina", kText}},
+       "kabina",
        "t3d:z_tekstu=1"},
-      {"name of three characters: no binary form", {{".e3d", kBinary}, {"a.x", kText}}, "a.x", "t3d:z_tekstu=1"},
+      {"name of three characters: no binary form",
+       {{".e3d", kBinary}, {"a.x", kText}},
+       "a.x",
+       "t3d:z_tekstu=1"},
       {"name of three characters, no text either", {{".e3d", kBinary}}, "a.x", "(brak)"},
-      {"trailing # before the binary name", {{"m.e3d", kBinary}, {"m.t3d", kText}}, "m.t3d#", "e3d:z_binarnego"},
+      {"trailing # before the binary name",
+       {{"m.e3d", kBinary}, {"m.t3d", kText}},
+       "m.t3d#",
+       "e3d:z_binarnego"},
       {"trailing # before the text name", {{"m.t3d", kText}}, "m.t3d#", "t3d:z_tekstu=1"},
       {"# in the middle stays", {{"m.e3d", kBinary}, {"m.t3d", kText}}, "m#.t3d", "(brak)"},
       {"# in the middle, files with it", {{"m#.t3d", kText}}, "m#.t3d", "t3d:z_tekstu=1"},
@@ -146,7 +180,8 @@ TEST(ModelSelection, UnreadableFilesCountAsAbsentWithAWarning) {
     (c.open_fails ? fs.cannot_open : fs.read_fails).insert(kKat + c.broken);
     RecordingWarnings warnings;
     EXPECT_EQ(read(fs, "m.t3d", &warnings), c.expected);
-    EXPECT_EQ(warnings.texts, std::vector<std::string>{"Nie można odczytać pliku: " + kKat + c.broken});
+    EXPECT_EQ(warnings.texts,
+              std::vector<std::string>{"Nie można odczytać pliku: " + kKat + c.broken});
   }
 }
 
@@ -183,7 +218,8 @@ TEST(BinaryReader, Marker) {
       {"a marker cut by the end of the file", "hdr" + filler(10) + "nam", "e3d:"},
       {"the first marker wins", e3d("hdr", "A\0\0\0\0"s) + e3d("", "B\0\0\0"s), "e3d:A"},
       {"a second marker inside the skipped bytes", "nam0nam0B\0\0\0"s, "e3d:B"},
-      {"the four bytes after the marker are skipped, NULs too", "nam0\0\0\0\0A\0B\0\0\0"s, "e3d:A|B"},
+      {"the four bytes after the marker are skipped, NULs too", "nam0\0\0\0\0A\0B\0\0\0"s,
+       "e3d:A|B"},
       {"the four skipped bytes are not a name", "nam0WXYZimie\0\0\0"s, "e3d:imie"},
   });
 }
@@ -198,10 +234,12 @@ TEST(BinaryReader, MarkerAtBlockBoundaries) {
   for (const std::size_t read : kReadSizes)
     for (std::size_t at = read - 4; at <= read; ++at) offsets.push_back(at);
   for (const std::size_t at : offsets)
-    cases.push_back({"marker at offset " + std::to_string(at), e3d(filler(at), names), "e3d:Pudlo|Drzwi"});
+    cases.push_back(
+        {"marker at offset " + std::to_string(at), e3d(filler(at), names), "e3d:Pudlo|Drzwi"});
   // The straddling marker is the first whole one in the file and wins.
   cases.push_back({"straddling marker before a whole one",
-                   e3d(filler(29998), "pierwszy\0\0\0\0"s) + filler(5000) + e3d("", "drugi\0\0\0"s), "e3d:pierwszy"});
+                   e3d(filler(29998), "pierwszy\0\0\0\0"s) + filler(5000) + e3d("", "drugi\0\0\0"s),
+                   "e3d:pierwszy"});
   // A piece of a marker at the end of a block and a whole one later.
   cases.push_back({"partial marker at the block end",
                    filler(29997) + "nam" + filler(100) + e3d("", "dalej\0\0\0"s), "e3d:dalej"});
@@ -214,7 +252,8 @@ TEST(BinaryReader, NamesAreaAndTheThirdEmptyPiece) {
       {"last name with four NULs", e3d("hdr", "A\0B\0\0\0\0X\0\0\0"s), "e3d:A|B"},
       {"last name with three NULs only", e3d("hdr", "A\0B\0\0\0X\0"s), "e3d:A|B|X"},
       {"names area starting with a NUL", e3d("hdr", "\0A\0\0B\0\0C\0\0\0"s), "e3d:A|B"},
-      {"empty pieces counted over the whole area", e3d("hdr", "A\0\0B\0\0C\0\0D\0\0\0"s), "e3d:A|B|C"},
+      {"empty pieces counted over the whole area", e3d("hdr", "A\0\0B\0\0C\0\0D\0\0\0"s),
+       "e3d:A|B|C"},
       {"three NULs at once", e3d("hdr", "\0\0\0A\0"s), "e3d:"},
       {"name cut by the end of the file", e3d("hdr", "A\0BC"s), "e3d:A|BC"},
       {"end of the file after a NUL", e3d("hdr", "A\0B\0"s), "e3d:A|B"},
@@ -223,7 +262,12 @@ TEST(BinaryReader, NamesAreaAndTheThirdEmptyPiece) {
       {"marker with part of the skip", "hdrnam0ab", "e3d:"},
       {"letter case and code page kept", e3d("hdr", cp("Łącznik_GÓRA\0pantograf\0\0\0"s)),
        "e3d:Łącznik_GÓRA|pantograf"},
-      {"other control bytes belong to the name", e3d("hdr", "a\x01" "b\0\0\0"s), "e3d:a\x01" "b"},
+      {"other control bytes belong to the name",
+       e3d("hdr",
+           "a\x01"
+           "b\0\0\0"s),
+       "e3d:a\x01"
+       "b"},
   });
 }
 
@@ -273,19 +317,25 @@ TEST(TextReader, NamesAndSelfillum) {
        "name: a\r\nselfillum: true\r\nname: b\r\nselfillum: false\r\nname: c\r\n", "t3d:a=1|b=2|c"},
       {"keys in any case, tabs", "NAME:\ta\r\nSelfIllum:\tTRUE\r\nName: b\r\nSELFILLUM: False\r\n",
        "t3d:a=1|b=2"},
-      {"values in any case", "name: a\r\nselfillum: tRuE\r\nname: b\r\nselfillum: fALSE\r\n", "t3d:a=1|b=2"},
-      {"other values leave no state", "name: a\r\nselfillum: yes\r\nname: b\r\nselfillum: 1\r\n", "t3d:a|b"},
+      {"values in any case", "name: a\r\nselfillum: tRuE\r\nname: b\r\nselfillum: fALSE\r\n",
+       "t3d:a=1|b=2"},
+      {"other values leave no state", "name: a\r\nselfillum: yes\r\nname: b\r\nselfillum: 1\r\n",
+       "t3d:a|b"},
       {"other value ends the pairing", "name: a\r\nselfillum: yes\r\nselfillum: true\r\n", "t3d:a"},
-      {"only the first selfillum counts", "name: a\r\nselfillum: true\r\nselfillum: false\r\n", "t3d:a=1"},
+      {"only the first selfillum counts", "name: a\r\nselfillum: true\r\nselfillum: false\r\n",
+       "t3d:a=1"},
       {"selfillum before the first name", "selfillum: true\r\nname: a\r\n", "t3d:a"},
-      {"selfillum far after its name", "name: a\r\nx: 1\r\n1 2 3\r\nselfillum: false\r\n", "t3d:a=2"},
-      {"selfillum without a value ends the pairing", "name: a\r\nselfillum:\r\nselfillum: true\r\n", "t3d:a"},
+      {"selfillum far after its name", "name: a\r\nx: 1\r\n1 2 3\r\nselfillum: false\r\n",
+       "t3d:a=2"},
+      {"selfillum without a value ends the pairing", "name: a\r\nselfillum:\r\nselfillum: true\r\n",
+       "t3d:a"},
       {"name anywhere in the line", "mojename: a\r\n", "t3d:a"},
       {"only the second piece", "name: a b c\r\n", "t3d:a"},
       {"name glued to the key", "name:a\r\n", "t3d:"},
       {"name without a value: the next selfillum is the previous row's",
        "name: a\r\nname:\r\nselfillum: true\r\n", "t3d:a=1"},
-      {"name without a value and no row before", "name:\r\nselfillum: true\r\nname: b\r\n", "t3d:b"},
+      {"name without a value and no row before", "name:\r\nselfillum: true\r\nname: b\r\n",
+       "t3d:b"},
       {"both keys on one line", "name: true selfillum:\r\n", "t3d:true=1"},
       {"both keys on one line, selfillum first", "selfillum: FALSE name:\r\n", "t3d:FALSE=2"},
       {"both keys, value not a state", "name: a selfillum: true\r\nselfillum: false\r\n", "t3d:a"},
@@ -301,7 +351,8 @@ TEST(TextReader, Comments) {
       {"// at the raw start", "//name: a\r\n// name: b\r\nname: c\r\n", "t3d:c"},
       {"// after blanks is no comment", "  //name: a\r\n", "t3d:a"},
       {"// after a tab is no comment", "\t// name: a\r\n", "t3d:name:"},
-      {"commented selfillum is skipped", "name: a\r\n//selfillum: true\r\nselfillum: false\r\n", "t3d:a=2"},
+      {"commented selfillum is skipped", "name: a\r\n//selfillum: true\r\nselfillum: false\r\n",
+       "t3d:a=2"},
       {"selfillum with // after blanks counts", "name: a\r\n  //selfillum: true\r\n", "t3d:a=1"},
       // Cleaned as a name line, the line then starts with "//": its selfillum
       // is not taken, and the next one pairs with the name.
@@ -340,8 +391,10 @@ TEST(TextReader, LinesAcrossTheReadersOwnReads) {
         {"CR before, LF after the boundary", pad_to(b - 8) + "name: a\r\n//name: b\r\n", "t3d:a"},
         {"lone CR at the boundary", pad_to(b - 8) + "name: a\rname: c\r\n", "t3d:a|c"},
         {"comment line starting at the boundary", pad_to(b) + "//name: x\r\nname: y\r\n", "t3d:y"},
-        {"selfillum across the boundary", pad_to(b - 12) + "name: a\r\nselfillum: false\r\n", "t3d:a=2"},
-        {"LF only across the boundary", std::string(b - 3, '1') + "\nname: lf\nselfillum: true\n", "t3d:lf=1"},
+        {"selfillum across the boundary", pad_to(b - 12) + "name: a\r\nselfillum: false\r\n",
+         "t3d:a=2"},
+        {"LF only across the boundary", std::string(b - 3, '1') + "\nname: lf\nselfillum: true\n",
+         "t3d:lf=1"},
         {"last line after the boundary without an end", pad_to(b + 10) + "name: z", "t3d:z"},
         {"long line without a colon across two reads", std::string(3 * b, '5') + "\r\nname: po\r\n",
          "t3d:po"},
@@ -352,7 +405,11 @@ TEST(TextReader, LinesAcrossTheReadersOwnReads) {
 TEST(TextReader, MoreThanAThousandSubmodels) {
   std::string bytes;
   for (int i = 1; i <= 2500; ++i)
-    bytes.append("name: s").append(std::to_string(i)).append("\r\nselfillum: ").append(i % 2 ? "true" : "false").append("\r\n");
+    bytes.append("name: s")
+        .append(std::to_string(i))
+        .append("\r\nselfillum: ")
+        .append(i % 2 ? "true" : "false")
+        .append("\r\n");
   FakeFileSystem fs;
   fs.add_file(kKat + "m.t3d", bytes);
   const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", nullptr, nullptr);
@@ -361,7 +418,6 @@ TEST(TextReader, MoreThanAThousandSubmodels) {
   EXPECT_EQ(model->submodele[2498].selfillum, '1');
   EXPECT_EQ(model->submodele[2499].selfillum, '2');
 }
-
 
 // The text reader looks only at lines that hold a colon and reads the file in
 // blocks; line by line, with the rules applied to every line, must give the
@@ -409,16 +465,18 @@ std::string rows_line_by_line(const std::string& bytes) {
 }
 
 TEST(TextReader, SameRowsAsLineByLine) {
-  const std::vector<std::string> pieces = {"name:", "Name:", "selfillum:", "SELFILLUM:", " ", "  ", "\t", ";",
-                                           "a",     "b2",    "true",       "False",      "//", "/",  ":",  "x y",
-                                           "\r\n",  "\r",    "\n",         "\r\n",       "\r\n", "1.0 2.0 3.0"};
+  const std::vector<std::string> pieces = {
+      "name:", "Name:", "selfillum:", "SELFILLUM:", " ",    "  ",         "\t", ";",
+      "a",     "b2",    "true",       "False",      "//",   "/",          ":",  "x y",
+      "\r\n",  "\r",    "\n",         "\r\n",       "\r\n", "1.0 2.0 3.0"};
   std::mt19937 rng(20261230);
   for (int round = 0; round < 240; ++round) {
     std::string bytes;
     // Some files start with colon-free lines that end near a read size.
     if (round % 4 == 0) {
       const std::size_t to = kReadSizes[(round / 4) % 4] - rng() % 48;
-      while (bytes.size() + 14 < to) bytes += (round % 8 == 0) ? "1.0 2.0 3.0\n" : "1.0 2.0 3.0\r\n";
+      while (bytes.size() + 14 < to)
+        bytes += (round % 8 == 0) ? "1.0 2.0 3.0\n" : "1.0 2.0 3.0\r\n";
     }
     const int n = 20 + static_cast<int>(rng() % 200);
     for (int i = 0; i < n; ++i) bytes += pieces[rng() % pieces.size()];
@@ -477,7 +535,6 @@ TEST(BinaryReader, SameRowsAsTheWholeFile) {
     ASSERT_EQ(read(fs, "m.t3d"), rows_of_whole_file(bytes));
   }
 }
-
 
 }  // namespace
 }  // namespace kirsal
