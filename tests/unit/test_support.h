@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/warnings.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 #include "run/observer.h"
@@ -109,6 +110,13 @@ class RecordingObserver : public RunObserver {
   void warning(const std::string& t) override { warnings.push_back(t); }
   void error(const std::string& t) override { errors.push_back(t); }
   bool stop_requested() override { return stop_after >= 0 && ++files_seen >= stop_after; }
+};
+
+/// Records the analysis's warnings about files it could not read.
+class RecordingWarnings : public WarningSink {
+ public:
+  std::vector<std::string> texts;
+  void warning(const std::string& t) override { texts.push_back(t); }
 };
 
 class RecordingMessages : public MessageSink {
