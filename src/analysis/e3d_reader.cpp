@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analysis/model_reader.h"
 
@@ -9,7 +12,33 @@ namespace kirsal {
 
 namespace {
 
-constexpr std::size_t kBlock = 1 << 20;
+constexpr std::size_t kBlock = 128 * 1024;  // fits the cache: the kernel copies faster
+
+// Position of the first ASCII "nam0" in any case in p[0, len), or len.
+std::size_t find_ascii_marker(const unsigned char* p, std::size_t len) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen candidate positions at a time: each of the four bytes compared
+  // at its own offset, letters with the case bit set.
+  const __m128i bit = _mm_set1_epi8(0x20);
+  const __m128i n = _mm_set1_epi8('n'), a = _mm_set1_epi8('a'), m = _mm_set1_epi8('m'),
+                z = _mm_set1_epi8('0');
+  for (; i + 19 <= len; i += 16) {
+    auto at = [&](std::size_t k) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k));
+    };
+    const __m128i hit = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at(0), bit), n),
+                      _mm_cmpeq_epi8(_mm_or_si128(at(1), bit), a)),
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at(2), bit), m), _mm_cmpeq_epi8(at(3), z)));
+    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i + 4 <= len; ++i)
+    if ((p[i] | 0x20) == 'n' && (p[i + 1] | 0x20) == 'a' && (p[i + 2] | 0x20) == 'm' && p[i + 3] == '0')
+      return i;
+  return len;
+}
 
 // Offset of the first "nam0" (any case) in the file, or -1. A marker that
 // straddles two reads is found: each read keeps the last three bytes.
@@ -33,7 +62,10 @@ std::int64_t find_marker(InputFile& file, const Codec& codec, std::string& buf, 
       return codec.folded_ascii(p[i]) == 'n' && codec.folded_ascii(p[i + 1]) == 'a' &&
              codec.folded_ascii(p[i + 2]) == 'm' && codec.folded_ascii(p[i + 3]) == '0';
     };
-    if (zero_is_unique) {
+    if (codec.ascii_keys_exact()) {
+      if (const std::size_t at = find_ascii_marker(p, len); at < len)
+        return static_cast<std::int64_t>(base + at);
+    } else if (zero_is_unique) {
       // The digit has no case: find each '0' and look behind it.
       std::size_t from = 3;
       while (from < len) {

@@ -6,29 +6,64 @@
 
 namespace kirsal {
 
-void skanuj_linie_mmd(std::string linia, WpisyMmd& w) {
-  oczysc_linie(linia);
-  if (linia.empty() || linia.starts_with("//")) return;
-  const auto czesci = podziel(linia);
-  if (czesci.size() < 2) return;
+namespace {
+
+// The six tests on one cleaned line. `zlozona` is the line case-folded:
+// folding keeps each character a character and leaves spaces alone, so it
+// holds a lower-case key exactly where the line holds it in any case, and
+// its first piece is the first piece folded. `text` turns a piece into the
+// text that is stored.
+template <typename Text>
+void skanuj(std::string_view linia, std::string_view zlozona, WpisyMmd& w, const Text& text) {
+  // Only the first three pieces are ever used.
+  std::string_view czesci[3];
+  std::size_t ile = 0;
+  for (std::size_t i = 0; i < linia.size() && ile < 3;) {
+    std::size_t end = linia.find(' ', i);
+    if (end == std::string_view::npos) end = linia.size();
+    czesci[ile++] = linia.substr(i, end - i);
+    i = end + 1;
+  }
+  if (ile < 2) return;
   const std::string_view klucz = czesci[0];
   // Block syntax "key: { value ... }": the value is the piece after the brace.
   std::string_view wartosc = czesci[1];
   if (wartosc == "{") {
-    if (czesci.size() < 3) return;
+    if (ile < 3) return;
     wartosc = czesci[2];
   }
-  if (w.model_glowny.empty() && contains_ci(linia, "models:")) w.model_glowny = wartosc;
-  if (w.model_kabiny1.empty() && contains_ci(linia, "cab1model:")) w.model_kabiny1 = wartosc;
-  if (w.model_kabiny2.empty() && contains_ci(linia, "cab2model:")) w.model_kabiny2 = wartosc;
-  if (contains_ci(linia, " mov ") || contains_ci(linia, " rot "))
-    w.wpisy_ruchu.push_back({std::string(klucz), std::string(wartosc)});
-  if (starts_with_ci(klucz, "i-") && klucz.ends_with(':')) {
-    w.wpisy_lampek.push_back({std::string(klucz), std::string(wartosc) + "_on", '1'});
-    w.wpisy_lampek.push_back({std::string(klucz), std::string(wartosc) + "_off", '2'});
-  } else if (starts_with_ci(klucz, "anim") && contains_ci(klucz, "prefix:")) {
-    w.wpisy_anim.push_back({std::string(klucz), std::string(wartosc)});
+  auto holds = [&](std::string_view key) { return zlozona.find(key) != std::string_view::npos; };
+  // " mov " with its spaces: look for "mov " and check the space before it.
+  auto holds_word = [&](std::string_view word_and_space) {
+    for (std::size_t p = zlozona.find(word_and_space); p != std::string_view::npos;
+         p = zlozona.find(word_and_space, p + 1))
+      if (p > 0 && zlozona[p - 1] == ' ') return true;
+    return false;
+  };
+  if (holds("model")) {
+    if (w.model_glowny.empty() && holds("models:")) w.model_glowny = text(wartosc);
+    if (w.model_kabiny1.empty() && holds("cab1model:")) w.model_kabiny1 = text(wartosc);
+    if (w.model_kabiny2.empty() && holds("cab2model:")) w.model_kabiny2 = text(wartosc);
   }
+  if (holds_word("mov ") || holds_word("rot ")) w.wpisy_ruchu.push_back({text(klucz), text(wartosc)});
+  const std::string_view klucz_zlozony = zlozona.substr(0, zlozona.find(' '));
+  if (klucz_zlozony.starts_with("i-") && klucz.ends_with(':')) {
+    w.wpisy_lampek.push_back({text(klucz), text(wartosc) + "_on", '1'});
+    w.wpisy_lampek.push_back({text(klucz), text(wartosc) + "_off", '2'});
+  } else if (klucz_zlozony.starts_with("anim") &&
+             klucz_zlozony.find("prefix:") != std::string_view::npos) {
+    w.wpisy_anim.push_back({text(klucz), text(wartosc)});
+  }
+}
+
+std::string as_is(std::string_view s) { return std::string(s); }
+
+}  // namespace
+
+void skanuj_linie_mmd(std::string linia, WpisyMmd& w) {
+  oczysc_linie(linia);
+  if (linia.empty() || linia.starts_with("//")) return;
+  skanuj(linia, fold_case(linia), w, as_is);
 }
 
 WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& path,
@@ -42,12 +77,20 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
   if (file->size() == 0) return wpisy;
   LineReader reader(*file);
   std::string raw;
-  std::string linia;
-  while (reader.next(raw)) {
-    linia.clear();
-    codec.decode_append(raw, linia);
-    skanuj_linie_mmd(std::move(linia), wpisy);
-    linia = std::string();
+  if (codec.ascii_keys_exact()) {
+    // Clean, cut and search the bytes as they are; decode only what is kept.
+    std::string zlozona;
+    auto text = [&](std::string_view piece) { return codec.decode(piece); };
+    while (reader.next(raw)) {
+      oczysc_linie(raw);
+      if (raw.empty() || raw.starts_with("//")) continue;
+      zlozona.assign(raw);
+      for (auto& ch : zlozona)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+      skanuj(raw, zlozona, wpisy, text);
+    }
+  } else {
+    while (reader.next(raw)) skanuj_linie_mmd(codec.decode(raw), wpisy);
   }
   if (reader.failed()) {
     // Half-read entries would give false findings: treat the file as unread.

@@ -2,7 +2,22 @@
 
 namespace kirsal {
 
+namespace {
+// Most lines are clean already.
+bool is_clean(const std::string& linia) {
+  if (linia.empty()) return true;
+  if (linia.front() == ' ' || linia.back() == ' ') return false;
+  char prev = 0;
+  for (char ch : linia) {
+    if (ch == ';' || ch == '\t' || (ch == ' ' && prev == ' ')) return false;
+    prev = ch;
+  }
+  return true;
+}
+}  // namespace
+
 void oczysc_linie(std::string& linia) {
+  if (is_clean(linia)) return;
   // One pass gives what the replace-trim-collapse steps give.
   std::string out;
   out.reserve(linia.size());

@@ -66,17 +66,19 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
     return st.model;
   }
   const char term = lf_mode ? '\n' : '\r';
-  constexpr std::size_t kChunk = 1 << 20;
+  constexpr std::size_t kChunk = 128 * 1024;
 
-  std::string buf;          // from the start of the current line on
+  // buf[0, len) holds the unprocessed bytes, from the start of a line on.
+  // It is allocated once and grows only for a line longer than itself.
+  std::string buf(2 * kChunk, '\0');
+  std::size_t len = 0;
   std::size_t scanned = 0;  // bytes of buf already searched for a terminator
   bool skip_lf = false;     // the last line ended with a CR whose LF is still unread
   std::uint64_t at = 0;
   const std::uint64_t size = file.size();
 
-  auto process_complete_lines = [&](std::size_t end) {
-    // buf[0, end) holds whole lines, each followed by its terminator.
-    const char* p = buf.data();
+  // p[0, end) holds whole lines, each followed by its terminator.
+  auto process_complete_lines = [&](const char* p, std::size_t end) {
     std::size_t line_start = 0;
     std::size_t from = 0;
     while (from < end) {
@@ -89,7 +91,8 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
           p[line_start - 1] == '\r')
         ++line_start;
       const void* t = std::memchr(p + c, term, end - c);
-      const std::size_t line_end = t ? static_cast<std::size_t>(static_cast<const char*>(t) - p) : end;
+      const std::size_t line_end =
+          t ? static_cast<std::size_t>(static_cast<const char*>(t) - p) : end;
       apply_line_rules(std::string_view(p + line_start, line_end - line_start), codec, st);
       line_start = line_end + 1;
       if (!lf_mode && line_start < end && p[line_start] == '\n') ++line_start;
@@ -98,40 +101,45 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
   };
 
   while (at < size) {
-    const std::size_t old = buf.size();
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at));
-    buf.resize(old + want);
-    const std::int64_t n = file.read_at(at, buf.data() + old, want);
+    if (buf.size() - len < kChunk) buf.resize(std::max(2 * buf.size(), len + kChunk));
+    const std::int64_t n = file.read_at(at, buf.data() + len, kChunk);
     if (n < 0) {
       *read_error = true;
       return st.model;
     }
-    buf.resize(old + static_cast<std::size_t>(n));
     if (n == 0) break;
     at += static_cast<std::uint64_t>(n);
-    if (skip_lf && !buf.empty() && buf[0] == '\n') buf.erase(0, 1);
+    std::size_t begin = 0;
+    if (skip_lf && len == 0 && buf[0] == '\n') begin = 1;
     skip_lf = false;
+    len += static_cast<std::size_t>(n);
     // The last terminator in the new data closes every line before it.
-    const std::size_t last = last_of(buf.data(), scanned, buf.size(), term);
-    if (last == buf.size()) {
-      scanned = buf.size();
+    const std::size_t last = last_of(buf.data(), std::max(scanned, begin), len, term);
+    if (last == len) {
+      if (begin > 0) {
+        std::memmove(buf.data(), buf.data() + begin, len - begin);
+        len -= begin;
+      }
+      scanned = len;
       continue;
     }
     std::size_t consumed = last + 1;
     if (!lf_mode) {
-      if (consumed < buf.size() && buf[consumed] == '\n')
+      if (consumed < len && buf[consumed] == '\n')
         ++consumed;
-      else if (consumed == buf.size())
+      else if (consumed == len)
         skip_lf = true;
     }
-    process_complete_lines(consumed);
-    buf.erase(0, consumed);
+    process_complete_lines(buf.data() + begin, consumed - begin);
+    std::memmove(buf.data(), buf.data() + consumed, len - consumed);
+    len -= consumed;
     scanned = 0;
   }
   // The last line needs no terminator.
-  if (!buf.empty()) {
-    buf += term;
-    process_complete_lines(buf.size());
+  if (len > 0) {
+    if (buf.size() == len) buf.push_back(term);
+    else buf[len] = term;
+    process_complete_lines(buf.data(), len + 1);
   }
   return st.model;
 }

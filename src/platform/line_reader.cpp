@@ -10,9 +10,11 @@ constexpr std::size_t kChunk = 256 * 1024;
 }
 
 bool holds_no_cr(InputFile& file, bool* failed) {
-  // No bigger than the file: most files are small, and this runs for each.
-  std::string buf(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, file.size())), '\0');
+  // A CR usually ends the first line: look at a small piece first.
+  std::string buf(static_cast<std::size_t>(std::min<std::uint64_t>(4096, file.size())), '\0');
   for (std::uint64_t off = 0; off < file.size();) {
+    if (off > 0 && buf.size() < kChunk)
+      buf.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, file.size() - off)));
     const std::int64_t n = file.read_at(off, buf.data(), buf.size());
     if (n < 0) {
       if (failed) *failed = true;
@@ -39,6 +41,7 @@ bool LineReader::fill() {
   const std::uint64_t at = buf_offset_ + buf_.size();
   if (at >= size_) return false;
   const std::size_t old = buf_.size();
+  // Small files are read in one piece of their own size.
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size_ - at));
   buf_.resize(old + want);
   const std::int64_t n = file_.read_at(at, buf_.data() + old, want);

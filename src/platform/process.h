@@ -3,11 +3,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kirsal {
 
 /// The folder that holds the running program file, without a trailing separator.
 std::string program_folder();
+
+/// The program's arguments (argv[0] included) as UTF-8: on Windows taken from
+/// the wide-character command line, since argv there is in the ANSI code page.
+std::vector<std::string> program_arguments(int argc, char** argv);
 
 /// Whether the standard error stream is a terminal (progress is shown then).
 bool stderr_is_terminal();

@@ -19,6 +19,8 @@ std::string program_folder() {
   return exe.parent_path().string();
 }
 
+std::vector<std::string> program_arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 bool stderr_is_terminal() { return ::isatty(2) == 1; }
 
 void write_stderr(const std::string& utf8) {

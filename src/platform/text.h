@@ -31,6 +31,11 @@ class Codec {
   void decode_append(std::string_view bytes, std::string& out) const;
   std::string encode(std::string_view utf8) const;
 
+  /// True when bytes below 0x80 decode to themselves, every other byte to a
+  /// character beyond ASCII, and no such character folds to ASCII: then
+  /// cleaning, splitting and searching ASCII keys may work on the raw bytes.
+  bool ascii_keys_exact() const { return ascii_keys_exact_; }
+
   /// For byte scans: the ASCII letter or digit that byte `b` folds to, or 0.
   /// Exact for single-byte code pages: "nam0" may be searched byte by byte.
   unsigned char folded_ascii(unsigned char b) const { return folded_ascii_[b]; }
@@ -43,6 +48,8 @@ class Codec {
  private:
   std::string name_;
   bool utf8_ = false;
+  bool ascii_identity_ = true;  // bytes below 0x80 decode to themselves
+  bool ascii_keys_exact_ = true;
   std::array<std::string, 256> decoded_;            // UTF-8 of each byte
   std::shared_ptr<const void> encode_map_;           // char32_t -> byte
   std::array<unsigned char, 256> folded_ascii_{};

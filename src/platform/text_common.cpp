@@ -24,7 +24,10 @@ Codec Codec::from_table(std::string name, const std::array<char32_t, 256>& table
     map->emplace(ch, static_cast<unsigned char>(b));  // first byte wins
     const char32_t f = fold_char(ch);
     c.folded_ascii_[b] = (f < 0x80) ? static_cast<unsigned char>(f) : 0;
+    if (b < 0x80 && ch != static_cast<char32_t>(b)) c.ascii_identity_ = false;
+    if (b >= 0x80 && (ch < 0x80 || f < 0x80)) c.ascii_keys_exact_ = false;
   }
+  c.ascii_keys_exact_ = c.ascii_keys_exact_ && c.ascii_identity_;
   c.encode_map_ = map;
   return c;
 }
@@ -33,6 +36,9 @@ Codec Codec::utf8_passthrough(std::string name) {
   Codec c;
   c.name_ = std::move(name);
   c.utf8_ = true;
+  // UTF-8 sequences beyond ASCII hold no ASCII bytes, but some characters
+  // (the Kelvin sign, the long s) fold to ASCII letters.
+  c.ascii_keys_exact_ = false;
   for (int b = 0; b < 256; ++b) {
     if (b < 0x80) {
       c.decoded_[b] = std::string(1, static_cast<char>(b));
@@ -50,12 +56,15 @@ void Codec::decode_append(std::string_view bytes, std::string& out) const {
     out.append(bytes);
     return;
   }
-  for (unsigned char b : bytes) {
-    if (b < 0x80 && decoded_[b].size() == 1 && static_cast<unsigned char>(decoded_[b][0]) == b)
-      out += static_cast<char>(b);
-    else
-      out += decoded_[b];
+  std::size_t run = 0;  // bytes that decode to themselves go over in one piece
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80 && ascii_identity_) continue;
+    out.append(bytes.data() + run, i - run);
+    out += decoded_[b];
+    run = i + 1;
   }
+  out.append(bytes.data() + run, bytes.size() - run);
 }
 
 std::string Codec::decode(std::string_view bytes) const {
@@ -83,9 +92,18 @@ std::string Codec::encode(std::string_view text) const {
 }
 
 std::string fold_case(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
+  std::string out(s);
+  // Most names are ASCII: lower them in place, and fold the rest only when
+  // a byte beyond ASCII turns up.
+  std::size_t i = 0;
+  for (; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (b >= 0x80) break;
+    if (b >= 'A' && b <= 'Z') out[i] = static_cast<char>(b + 32);
+  }
+  if (i == out.size()) return out;
+  out.resize(i);
+  for (; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       out += static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b);

@@ -42,35 +42,49 @@ std::string FakeFileSystem::as_folder(std::string path) {
 }
 
 void FakeFileSystem::add_folder(const std::string& path) {
-  for (std::string f = as_folder(path); !f.empty() && f != "/"; f = parent_of(f)) folders_.insert(f);
+  std::lock_guard lock(mutex_);
+  for (std::string f = as_folder(path); !f.empty() && f != "/"; f = parent_of(f))
+    folders_.insert(f);
 }
 
 void FakeFileSystem::add_file(const std::string& path, std::string bytes) {
+  std::lock_guard lock(mutex_);
   files_[path] = std::move(bytes);
   const std::string parent = parent_of(path);
   if (!parent.empty()) add_folder(parent);
 }
 
-void FakeFileSystem::remove(const std::string& path) { files_.erase(path); }
+void FakeFileSystem::remove(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  files_.erase(path);
+}
 
-bool FakeFileSystem::file_exists(const std::string& path) { return files_.count(path) > 0; }
+bool FakeFileSystem::file_exists(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return files_.count(path) > 0;
+}
 
 bool FakeFileSystem::folder_exists(const std::string& path) {
+  std::lock_guard lock(mutex_);
   return !path.empty() && folders_.count(as_folder(path)) > 0;
 }
 
 std::optional<std::uint64_t> FakeFileSystem::file_length(const std::string& path) {
+  std::lock_guard lock(mutex_);
   const auto it = files_.find(path);
   if (it == files_.end()) return std::nullopt;
   return it->second.size();
 }
 
 std::optional<FolderListing> FakeFileSystem::list_folder(const std::string& path) {
+  std::lock_guard lock(mutex_);
   const std::string folder = as_folder(path);
-  if (!folders_.count(folder) || cannot_list.count(folder) || cannot_list.count(path)) return std::nullopt;
+  if (!folders_.count(folder) || cannot_list.count(folder) || cannot_list.count(path))
+    return std::nullopt;
   FolderListing listing;
   for (const auto& f : folders_)
-    if (f != folder && parent_of(f) == folder) listing.subfolders.push_back(f.substr(folder.size(), f.size() - folder.size() - 1));
+    if (f != folder && parent_of(f) == folder)
+      listing.subfolders.push_back(f.substr(folder.size(), f.size() - folder.size() - 1));
   std::vector<std::string> gone;
   for (const auto& [p, bytes] : files_) {
     if (parent_of(p) != folder) continue;
@@ -82,11 +96,13 @@ std::optional<FolderListing> FakeFileSystem::list_folder(const std::string& path
 }
 
 std::optional<std::string> FakeFileSystem::folder_identity(const std::string& path) {
+  std::lock_guard lock(mutex_);
   if (!folder_exists(path)) return std::nullopt;
   return as_folder(path);
 }
 
 std::unique_ptr<InputFile> FakeFileSystem::open_read(const std::string& path) {
+  std::lock_guard lock(mutex_);
   const auto it = files_.find(path);
   if (it == files_.end() || cannot_open.count(path)) return nullptr;
   ++opens[path];
@@ -94,18 +110,21 @@ std::unique_ptr<InputFile> FakeFileSystem::open_read(const std::string& path) {
 }
 
 bool FakeFileSystem::create_or_empty(const std::string& path) {
+  std::lock_guard lock(mutex_);
   if (create_fails) return false;
   add_file(path, "");
   return true;
 }
 
 bool FakeFileSystem::append(const std::string& path, std::string_view bytes) {
+  std::lock_guard lock(mutex_);
   if (append_fails) return false;
   files_[path].append(bytes);
   return true;
 }
 
 bool FakeFileSystem::delete_file(const std::string& path) {
+  std::lock_guard lock(mutex_);
   if (delete_fails) return false;
   return files_.erase(path) > 0;
 }

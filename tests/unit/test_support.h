@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "analysis/warnings.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 #include "run/observer.h"
@@ -24,9 +26,9 @@ class FakeFileSystem : public FileSystem {
   const std::string& bytes(const std::string& path) const { return files_.at(path); }
 
   // Faults.
-  std::set<std::string> cannot_open;    // open_read fails
-  std::set<std::string> read_fails;     // opens, then every read fails
-  std::set<std::string> cannot_list;    // list_folder fails
+  std::set<std::string> cannot_open;  // open_read fails
+  std::set<std::string> read_fails;   // opens, then every read fails
+  std::set<std::string> cannot_list;  // list_folder fails
   bool append_fails = false;
   bool create_fails = false;
   bool delete_fails = false;
@@ -49,6 +51,8 @@ class FakeFileSystem : public FileSystem {
 
  private:
   static std::string as_folder(std::string path);
+  // The run's workers call in from several threads.
+  mutable std::recursive_mutex mutex_;
   std::map<std::string, std::string> files_;
   std::set<std::string> folders_;
 };
@@ -86,14 +90,33 @@ class RecordingObserver : public RunObserver {
   int stop_after = -1;  // stop_requested() true after this many files
   int files_seen = 0;
 
-  void set_phase(const std::string& t) override { label1 = t; events.push_back("phase:" + t); }
-  void set_current_file(const std::string& t) override { label2 = t; events.push_back("file:" + t); }
+  void set_phase(const std::string& t) override {
+    label1 = t;
+    events.push_back("phase:" + t);
+  }
+  void set_current_file(const std::string& t) override {
+    label2 = t;
+    events.push_back("file:" + t);
+  }
   void process_events() override { events.push_back("events"); }
-  void set_busy(bool b) override { busy = b; events.push_back(b ? "busy:1" : "busy:0"); }
-  void set_analyse_enabled(bool e) override { enabled = e; events.push_back(e ? "enabled:1" : "enabled:0"); }
+  void set_busy(bool b) override {
+    busy = b;
+    events.push_back(b ? "busy:1" : "busy:0");
+  }
+  void set_analyse_enabled(bool e) override {
+    enabled = e;
+    events.push_back(e ? "enabled:1" : "enabled:0");
+  }
   void warning(const std::string& t) override { warnings.push_back(t); }
   void error(const std::string& t) override { errors.push_back(t); }
   bool stop_requested() override { return stop_after >= 0 && ++files_seen >= stop_after; }
+};
+
+/// Records the analysis's warnings about files it could not read.
+class RecordingWarnings : public WarningSink {
+ public:
+  std::vector<std::string> texts;
+  void warning(const std::string& t) override { texts.push_back(t); }
 };
 
 class RecordingMessages : public MessageSink {

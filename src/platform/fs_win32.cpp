@@ -1,0 +1,191 @@
+// File and folder operations on Windows, through the wide-character Win32 calls.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/utf16_win32.h"
+
+namespace kirsal {
+
+namespace {
+
+// Below this length every Win32 call takes a path as it is written.
+constexpr std::size_t kShortPath = MAX_PATH - 12;
+
+/// The path for the wide-character calls. A long path is made absolute and
+/// given the "\\?\" prefix, which lifts the MAX_PATH limit; a short one is
+/// passed as written, so "." and doubled separators mean what they always do.
+std::wstring win32_path(std::string_view utf8) {
+  std::wstring path = win32::widen(utf8);
+  if (path.size() < kShortPath || path.starts_with(LR"(\\?\)")) return path;
+  const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  const DWORD written = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  if (written == 0 || written >= n) return path;
+  full.resize(written);
+  if (full.starts_with(LR"(\\)")) return LR"(\\?\UNC\)" + full.substr(2);
+  return LR"(\\?\)" + full;
+}
+
+bool attributes_of(std::string_view path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+  return GetFileAttributesExW(win32_path(path).c_str(), GetFileExInfoStandard, &data) != 0;
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() {
+    if (valid()) CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+class Win32InputFile final : public InputFile {
+ public:
+  Win32InputFile(HANDLE h, std::uint64_t size) : handle_(h), size_(size) {}
+
+  std::uint64_t size() const override { return size_; }
+
+  std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override {
+    std::size_t done = 0;
+    while (done < n) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(n - done, 1u << 30));
+      const std::uint64_t at = offset + done;
+      // The offset travels with each read, so no file pointer is shared.
+      OVERLAPPED where{};
+      where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+      where.OffsetHigh = static_cast<DWORD>(at >> 32);
+      DWORD got = 0;
+      if (!ReadFile(handle_.get(), buf + done, chunk, &got, &where)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        return -1;
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+ private:
+  Handle handle_;
+  std::uint64_t size_;
+};
+
+bool is_dot_or_dotdot(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  bool file_exists(const std::string& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return attributes_of(path, data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  bool folder_exists(const std::string& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return attributes_of(path, data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  std::optional<std::uint64_t> file_length(const std::string& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!attributes_of(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return std::nullopt;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+
+  std::optional<FolderListing> list_folder(const std::string& path) override {
+    std::string pattern = path;
+    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(win32_path(pattern).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    FolderListing listing;
+    if (search == INVALID_HANDLE_VALUE) {
+      // A folder with no entries at all (the root of an empty drive).
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) return listing;
+      return std::nullopt;
+    }
+    do {
+      if (is_dot_or_dotdot(found.cFileName)) continue;
+      // A junction or a link to a folder carries the folder attribute too.
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        listing.subfolders.push_back(win32::narrow(found.cFileName));
+      else
+        listing.files.push_back(win32::narrow(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    const DWORD error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) return std::nullopt;
+    return listing;
+  }
+
+  std::optional<std::string> folder_identity(const std::string& path) override {
+    // Backup semantics open the folder itself; links are followed to their target.
+    Handle h(CreateFileW(win32_path(path).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h.valid()) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
+    char id[40];
+    std::snprintf(id, sizeof id, "%08lx:%08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                  static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
+    return std::string(id);
+  }
+
+  std::unique_ptr<InputFile> open_read(const std::string& path) override {
+    HANDLE h = CreateFileW(win32_path(path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(h, &size)) {
+      CloseHandle(h);
+      return nullptr;
+    }
+    return std::make_unique<Win32InputFile>(h, static_cast<std::uint64_t>(size.QuadPart));
+  }
+
+  bool create_or_empty(const std::string& path) override {
+    Handle h(CreateFileW(win32_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    return h.valid();
+  }
+
+  bool append(const std::string& path, std::string_view bytes) override {
+    // Append-only access: every write lands at the current end of the file.
+    Handle h(CreateFileW(win32_path(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid()) return false;
+    if (bytes.empty()) return true;
+    DWORD written = 0;
+    return WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
+           written == bytes.size();
+  }
+
+  bool delete_file(const std::string& path) override { return DeleteFileW(win32_path(path).c_str()) != 0; }
+
+  bool ignores_case() const override { return true; }
+};
+
+}  // namespace
+
+FileSystem& system_file_system() {
+  static Win32FileSystem fs;
+  return fs;
+}
+
+}  // namespace kirsal

@@ -1,0 +1,157 @@
+#include "ui/form1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+#include <thread>
+
+#include "platform/process.h"
+#include "run/analysis_run.h"
+#include "run/startup.h"
+#include "ui/fonts.h"
+#include "ui/frmhelp.h"
+#include "ui/twips.h"
+#include "ui/widgets.h"
+
+namespace kirsal::ui {
+
+namespace {
+
+QString from_utf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+Form1::Form1(Form1Options options, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      options_(std::move(options)),
+      fs_(options_.fs ? *options_.fs : system_file_system()),
+      codec_(Codec::system()),
+      collation_(Collation::for_user_locale()) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Sprawdzanie submodeli wypisanych w mmd"));
+  setFont(sans_serif(8.25));
+  setFixedSize(twips_rect(0, 0, 4860, 4110).size());
+
+  // Created in tab order; the labels take no focus.
+  command1_ = new QPushButton(QStringLiteral("Analiza"), this);
+  command1_->setObjectName(QStringLiteral("Command1"));
+  command1_->setGeometry(twips_rect(1440, 1200, 1095, 495));
+  command1_->setEnabled(false);
+
+  check1_ = new WrapCheckBox(
+      QStringLiteral("Nie analizuj jako kabiny, gdy nazwa pliku kabiny jest identyczna z "
+                     "nazwa pliku modelu głównego"),
+      this);
+  check1_->setObjectName(QStringLiteral("Check1"));
+  check1_->setGeometry(twips_rect(360, 360, 2895, 615));
+  check1_->setChecked(true);
+
+  label1_ = new WrapLabel(this);
+  label1_->setObjectName(QStringLiteral("Label1"));
+  label1_->setGeometry(twips_rect(120, 2040, 4455, 495));
+
+  label2_ = new WrapLabel(this);
+  label2_->setObjectName(QStringLiteral("Label2"));
+  label2_->setGeometry(twips_rect(120, 2880, 4575, 1095));
+
+  command2_ = new QPushButton(QStringLiteral("Pomoc"), this);
+  command2_->setObjectName(QStringLiteral("Command2"));
+  command2_->setGeometry(twips_rect(3720, 120, 975, 375));
+  command2_->setFont(sans_serif(8.25, true));
+
+  for (QPushButton* button : {command1_, command2_}) {
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+  }
+  check1_->setFocusPolicy(Qt::StrongFocus);
+  setTabOrder(command1_, check1_);
+  setTabOrder(check1_, command2_);
+
+  connect(command1_, &QPushButton::clicked, this, [this] { analiza(); });
+  connect(command2_, &QPushButton::clicked, this, [this] { pomoc(); });
+}
+
+Form1::~Form1() = default;
+
+void Form1::zaladuj() {
+  MessageSink& messages = options_.messages ? *options_.messages : *this;
+  if (!codec_) {
+    messages.show_message("Nieznana lub nieobsługiwana strona kodowa: " + Codec::system_name());
+    return;
+  }
+  const std::string folder =
+      options_.folder_programu.empty() ? program_folder() : options_.folder_programu;
+  const StartupResult result =
+      uruchom(state_, folder, options_.plik_ini, fs_, *codec_, messages);
+  if (!options_.plik_wyniku.empty()) state_.plik_wyniku = options_.plik_wyniku;
+  command1_->setEnabled(result.analiza_enabled);
+  (command1_->isEnabled() ? static_cast<QWidget*>(command1_) : check1_)->setFocus();
+}
+
+void Form1::analiza() {
+  if (running_ || closing_ || !codec_) return;
+  running_ = true;
+  RunOptions run_options;
+  run_options.jobs = std::max(1u, std::thread::hardware_concurrency());
+  wykonaj_analize(state_, check1_->isChecked(), fs_, *codec_, *collation_, *this, run_options);
+  running_ = false;
+}
+
+void Form1::pomoc() {
+  if (frmhelp_ || closing_) return;
+  Frmhelp okno(pomoc_uklad_, this);
+  frmhelp_ = &okno;
+  okno.exec();
+  frmhelp_ = nullptr;
+}
+
+void Form1::pokaz_komunikat(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("kirsal"), text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void Form1::show_message(const std::string& text) {
+  pokaz_komunikat(isVisible() ? this : nullptr, from_utf8(text));
+}
+
+void Form1::set_phase(const std::string& text) { label1_->setText(from_utf8(text)); }
+
+void Form1::set_current_file(const std::string& text) { label2_->setText(from_utf8(text)); }
+
+void Form1::process_events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void Form1::set_busy(bool busy) {
+  if (busy) {
+    setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+  }
+}
+
+void Form1::set_analyse_enabled(bool enabled) { command1_->setEnabled(enabled); }
+
+// Unreadable files are the CLI's to list; the window shows nothing for them.
+void Form1::warning(const std::string&) {}
+
+void Form1::error(const std::string& text) {
+  if (closing_) return;
+  MessageSink& messages = options_.messages ? *options_.messages : *this;
+  messages.show_message(text);
+}
+
+bool Form1::stop_requested() { return closing_; }
+
+void Form1::closeEvent(QCloseEvent* event) {
+  // A run in progress stops after its current vehicle file.
+  closing_ = true;
+  if (frmhelp_) frmhelp_->reject();
+  event->accept();
+}
+
+}  // namespace kirsal::ui

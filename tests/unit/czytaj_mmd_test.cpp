@@ -1,0 +1,523 @@
+// One vehicle end to end: the result file's bytes for each kind of finding.
+
+#include "analysis/czytaj_mmd.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "analysis/model_cache.h"
+#include "test_support.h"
+
+namespace kirsal {
+namespace {
+
+using namespace std::string_literals;
+using test::cp;
+using test::cp1250;
+using test::FakeFileSystem;
+using test::RecordingWarnings;
+
+const std::string kKat = "/gry/Dynamic/lok/";
+const std::string kWynik = "/program/wynik.txt";
+const std::string P = "Plik: /gry/Dynamic/lok/lok.mmd";
+const std::string kNoFile = "(no result file)";
+
+// A vehicle or text model file from its lines, CR LF after each.
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// A text model: "name" or "name=1" (selfillum true) / "name=2" (false).
+std::string t3d(const std::vector<std::string>& subs) {
+  std::string s = "// model\r\n";
+  for (const auto& sub : subs) {
+    const auto eq = sub.find('=');
+    s += "name: " + sub.substr(0, eq) + "\r\n";
+    if (eq != std::string::npos)
+      s += "selfillum: "s + (sub[eq + 1] == '1' ? "true" : "false") + "\r\n";
+    s += "1.0 0.0 1.0\r\n";
+  }
+  return s;
+}
+
+std::string e3d(const std::vector<std::string>& subs) {
+  std::string s = "E3D0hdr nam0\0\0\0\0"s;
+  for (const auto& sub : subs) s += sub + '\0';
+  return s + "\0\0\0"s;
+}
+
+// The expected result file: the lines in the code page, CR LF after each.
+std::string expected_bytes(const std::vector<std::string>& lines) {
+  if (lines.empty()) return kNoFile;
+  return cp(crlf(lines));
+}
+
+std::string result_of(FakeFileSystem& fs) { return fs.has(kWynik) ? fs.bytes(kWynik) : kNoFile; }
+
+struct ReportCase {
+  const char* what;
+  std::map<std::string, std::string> files;  // below kKat; "lok.mmd" is the vehicle
+  std::vector<std::string> expected;
+  bool pomijaj_identyczne = true;
+  std::vector<std::string> poczatki_kabin = {};
+};
+
+void run_cases(const std::vector<ReportCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem fs;
+    fs.add_folder("/program/");
+    for (const auto& [name, bytes] : c.files) fs.add_file(kKat + name, bytes);
+    RecordingWarnings warnings;
+    Srodowisko env{fs, cp1250(), nullptr, &warnings};
+    const OpcjeAnalizy opcje{c.pomijaj_identyczne, c.poczatki_kabin};
+    EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", opcje, env, kWynik));
+    EXPECT_EQ(result_of(fs), expected_bytes(c.expected));
+    EXPECT_TRUE(warnings.texts.empty());
+  }
+}
+
+const std::string R1 = P + " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.";
+std::string R2(const std::string& plik) {
+  return P + " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " + plik;
+}
+std::string R3(const std::string& plik, const std::string& nazwa, const std::string& klucz) {
+  return P + " Plik t3d: " + plik + " Brak submodelu: " + nazwa + " z wpisu mmd: " + klucz;
+}
+std::string R4(const std::string& plik, const std::string& nazwa) {
+  return P + " Plik t3d: " + plik + " Submodel: " + nazwa + " ma SelfIllum na False";
+}
+std::string R5(const std::string& plik, const std::string& nazwa) {
+  return P + " Plik t3d: " + plik + " Submodel: " + nazwa + " ma SelfIllum na True";
+}
+
+TEST(Report, LineBytesInTheCodePage) {
+  // Written out byte by byte: cp1250 letters, CR LF, R2's final space.
+  FakeFileSystem fs;
+  fs.add_file(kKat + "lok.mmd", cp(crlf({"animkoloprefix: kółko", "ruch: Łapa mov 1"})));
+  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ASSERT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
+  EXPECT_EQ(
+      fs.bytes(kWynik),
+      "Plik: /gry/Dynamic/lok/lok.mmd Brak definicji g\xb3\xf3wnego modelu lub brak pliku t3d z "
+      "g\xb3\xf3wnym modelem.\r\n"
+      "Plik: /gry/Dynamic/lok/lok.mmd Brak definicji modelu kabiny lub brak pliku t3d kabiny. "
+      "Plik t3d z kabina \r\n"
+      "Plik: /gry/Dynamic/lok/lok.mmd Brak definicji modelu kabiny lub brak pliku t3d kabiny. "
+      "Plik t3d z kabina \r\n");
+}
+
+TEST(Report, NamesReachTheLineAsWritten) {
+  FakeFileSystem fs;
+  fs.add_file(kKat + "lok.mmd",
+              cp(crlf({"models: m.t3d", "animŻółwprefix: Żółw_", "cab1model: Kabina.t3d",
+                       "Ruch1: Drzwi_L mov 1", "Ruch2: Łącznik rot 1"})));
+  fs.add_file(kKat + "m.t3d", cp(t3d({"żółw_1"})));
+  fs.add_file(kKat + "Kabina.t3d", cp(t3d({"drzwi_l", "ŁĄCZNIK_2"})));
+  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ASSERT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
+  EXPECT_EQ(fs.bytes(kWynik),
+            "Plik: /gry/Dynamic/lok/lok.mmd Plik t3d: Kabina.t3d Brak submodelu: "
+            "\xa3\xb9\x63znik z wpisu mmd: Ruch2:\r\n"
+            "Plik: /gry/Dynamic/lok/lok.mmd Brak definicji modelu kabiny lub brak "
+            "pliku t3d kabiny. Plik t3d z kabina \r\n");
+}
+
+TEST(Report, FolderNamesInTheCodePage) {
+  // The path comes from the disk in UTF-8: Polish letters become their
+  // cp1250 bytes, a letter the code page lacks becomes "?".
+  FakeFileSystem fs;
+  const std::string kat = "/gry/Dynamic/Łódź Ω/";
+  fs.add_file(kat + "wagon.mmd", crlf({"animkoloprefix: kolo"}));
+  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ASSERT_TRUE(czytaj_mmd(kat, "wagon.mmd", OpcjeAnalizy{}, env, kWynik));
+  EXPECT_EQ(fs.bytes(kWynik).substr(0, 40), "Plik: /gry/Dynamic/\xa3\xf3\x64\x9f ?/wagon.mmd Brak");
+}
+
+TEST(Report, MainModel) {
+  run_cases({
+      {"prefix rows, no models: line",
+       {{"lok.mmd", crlf({"animkoloprefix: kolo", "animdrzwiprefix: d"})}},
+       {R1}},
+      {"prefix rows, model file missing",
+       {{"lok.mmd", crlf({"models: brak.t3d", "animkoloprefix: kolo"})}},
+       {R1}},
+      {"prefix rows, model of 3 bytes",
+       {{"lok.mmd", crlf({"models: m.t3d", "animkoloprefix: kolo"})}, {"m.t3d", "abc"}},
+       {R1}},
+      {"no prefix rows, model missing", {{"lok.mmd", crlf({"models: brak.t3d"})}}, {}},
+      {"prefix satisfied by a longer name in capitals",
+       {{"lok.mmd", crlf({"models: m.t3d", "animkoloprefix: kolo"})},
+        {"m.t3d", t3d({"pudlo", "KOLO_1"})}},
+       {}},
+      {"prefix longer than the submodel",
+       {{"lok.mmd", crlf({"models: m.t3d", "animkoloprefix: kolo_przod"})},
+        {"m.t3d", t3d({"kolo"})}},
+       {R3("m.t3d", "kolo_przod", "animkoloprefix:")}},
+      {"missing prefixes in row order",
+       {{"lok.mmd", crlf({"models: m.t3d", "anim1prefix: b", "anim2prefix: a", "anim3prefix: c"})},
+        {"m.t3d", t3d({"a1"})}},
+       {R3("m.t3d", "b", "anim1prefix:"), R3("m.t3d", "c", "anim3prefix:")}},
+      {"model without submodels",
+       {{"lok.mmd", crlf({"models: m.t3d", "anim1prefix: a", "anim2prefix: b"})},
+        {"m.t3d", "abcd"}},
+       {R3("m.t3d", "a", "anim1prefix:"), R3("m.t3d", "b", "anim2prefix:")}},
+      {"binary model: the label stays and the name is as written",
+       {{"lok.mmd", crlf({"models: M.t3d", "animkoloprefix: kolo", "animxprefix: x"})},
+        {"M.e3d", e3d({"kolo1"})},
+        {"M.t3d", t3d({"x"})}},
+       {R3("M.t3d", "x", "animxprefix:")}},
+      {"binary model without marker: accepted, nothing found",
+       {{"lok.mmd", crlf({"models: m.t3d", "animkoloprefix: kolo"})},
+        {"m.e3d", "E3D0 bez nazw"},
+        {"m.t3d", t3d({"kolo"})}},
+       {R3("m.t3d", "kolo", "animkoloprefix:")}},
+      {"model name ending in #",
+       {{"lok.mmd", crlf({"models: m.t3d#", "animkoloprefix: kolo", "animxprefix: x"})},
+        {"m.t3d", t3d({"kolo"})}},
+       {R3("m.t3d#", "x", "animxprefix:")}},
+      {"model name with # in the middle",
+       {{"lok.mmd", crlf({"models: m#.t3d", "animkoloprefix: kolo"})},
+        {"m.t3d", t3d({"kolo"})},
+        {"m.e3d", e3d({"kolo"})}},
+       {R1}},
+      {"model name looked up ignoring case",
+       {{"lok.mmd", crlf({"models: MODEL.T3D", "animkoloprefix: kolo"})},
+        {"model.t3d", t3d({"kolo"})}},
+       {}},
+  });
+}
+
+TEST(Report, CabModels) {
+  const std::string cab_ok = t3d({"drzwi", "lampka_on=1", "lampka_off=2"});
+  run_cases({
+      {"moving rows, cab 1 fine, no cab2model: line",
+       {{"lok.mmd", crlf({"models: m.t3d", "cab1model: k.t3d", "ruch: drzwi mov 1"})},
+        {"k.t3d", cab_ok}},
+       {R2("")}},
+      {"no models: line either: cab 2 skipped as equal to the main model",
+       {{"lok.mmd", crlf({"cab1model: k.t3d", "ruch: drzwi mov 1"})}, {"k.t3d", cab_ok}},
+       {}},
+      {"no models: line, option off",
+       {{"lok.mmd", crlf({"cab1model: k.t3d", "ruch: drzwi mov 1"})}, {"k.t3d", cab_ok}},
+       {R2("")},
+       false},
+      {"no model lines at all, option off",
+       {{"lok.mmd", crlf({"i-lampa: lampka"})}},
+       {R2(""), R2("")},
+       false},
+      {"no model lines at all, option on", {{"lok.mmd", crlf({"i-lampa: lampka"})}}, {}},
+      {"cab model missing",
+       {{"lok.mmd",
+         crlf({"models: m.t3d", "cab1model: brak.t3d", "cab2model: k.t3d", "ruch: drzwi mov 1"})},
+        {"k.t3d", cab_ok}},
+       {R2("brak.t3d")}},
+      {"indicator rows only, cab missing",
+       {{"lok.mmd",
+         crlf({"models: m.t3d", "cab1model: brak.t3d", "cab2model: k.t3d", "i-l: lampka"})},
+        {"k.t3d", cab_ok}},
+       {R2("brak.t3d")}},
+      {"cab of 3 bytes",
+       {{"lok.mmd",
+         crlf({"models: m.t3d", "cab1model: k.t3d", "cab2model: k.t3d", "ruch: drzwi mov 1"})},
+        {"k.t3d", "abc"}},
+       {R2("k.t3d"), R2("k.t3d")}},
+      {"no moving or indicator rows, cabs missing",
+       {{"lok.mmd", crlf({"models: m.t3d", "cab1model: brak1.t3d", "cab2model: brak2.t3d"})}},
+       {},
+       false},
+      {"moving part in cab 1 only",
+       {{"lok.mmd",
+         crlf({"models: m.t3d", "cab1model: k1.t3d", "cab2model: k2.t3d", "ruch: drzwi mov 1"})},
+        {"k1.t3d", t3d({"drzwi"})},
+        {"k2.t3d", t3d({"okno"})}},
+       {R3("k2.t3d", "drzwi", "ruch:")}},
+      {"both cabs name one file: findings twice",
+       {{"lok.mmd",
+         crlf({"models: m.t3d", "cab1model: k.t3d", "cab2model: K.t3d", "ruch: drzwi mov 1"})},
+        {"k.t3d", t3d({"okno"})}},
+       {R3("k.t3d", "drzwi", "ruch:"), R3("K.t3d", "drzwi", "ruch:")}},
+      {"cab without submodels",
+       {{"lok.mmd", crlf({"models: m.t3d", "cab1model: k.t3d", "cab2model: k.t3d", "r: drzwi rot 1",
+                          "i-l: lampka"})},
+        {"k.t3d", "abcd"}},
+       {R3("k.t3d", "drzwi", "r:"), R3("k.t3d", "lampka_on", "i-l:"),
+        R3("k.t3d", "lampka_off", "i-l:"), R3("k.t3d", "drzwi", "r:"),
+        R3("k.t3d", "lampka_on", "i-l:"), R3("k.t3d", "lampka_off", "i-l:")}},
+      {"cab name ending in #, name kept in the line",
+       {{"lok.mmd",
+         crlf({"models: m.t3d", "cab1model: k.t3d#", "cab2model: k.t3d", "ruch: okno mov 1"})},
+        {"k.t3d", t3d({"drzwi"})}},
+       {R3("k.t3d#", "okno", "ruch:"), R3("k.t3d", "okno", "ruch:")}},
+  });
+}
+
+TEST(Report, SkippedCabs) {
+  const std::string vehicle =
+      crlf({"models: loco.t3d", "cab1model: Loco.t3d", "cab2model: k2.t3d", "ruch: drzwi mov 1"});
+  run_cases({
+      {"same file as the main model, option on",
+       {{"lok.mmd", vehicle}, {"k2.t3d", t3d({"drzwi"})}},
+       {}},
+      {"same file as the main model, option off",
+       {{"lok.mmd", vehicle}, {"k2.t3d", t3d({"drzwi"})}},
+       {R2("Loco.t3d")},
+       false},
+      {"configured prefix in another case",
+       {{"lok.mmd", crlf({"models: m.t3d", "cab1model: KAB_lok2.t3d", "cab2model: lok2_kab.t3d",
+                          "ruch: drzwi mov 1"})}},
+       {R2("lok2_kab.t3d")},
+       true,
+       {"kab_"}},
+      {"second prefix matches",
+       {{"lok.mmd", vehicle}, {"k2.t3d", t3d({"drzwi"})}},
+       {},
+       false,
+       {"x", "lo"}},
+      {"prefix longer than the cab name",
+       {{"lok.mmd", vehicle}, {"k2.t3d", t3d({"drzwi"})}},
+       {R2("Loco.t3d")},
+       false,
+       {"loco.t3d_stara"}},
+      {"prefix never skips an empty cab name",
+       {{"lok.mmd", crlf({"models: m.t3d", "cab1model: k.t3d", "ruch: drzwi mov 1"})},
+        {"k.t3d", t3d({"drzwi"})}},
+       {R2("")},
+       true,
+       {"k"}},
+  });
+}
+
+TEST(Report, Indicators) {
+  const std::string vehicle =
+      crlf({"models: m.t3d", "cab1model: k.t3d", "cab2model: k.t3d", "i-lampa: lampka"});
+  auto cab = [&](const char* what, std::vector<std::string> subs,
+                 std::vector<std::string> one_cab) {
+    std::vector<std::string> both = one_cab;
+    both.insert(both.end(), one_cab.begin(), one_cab.end());
+    return ReportCase{what, {{"lok.mmd", vehicle}, {"k.t3d", t3d(subs)}}, both};
+  };
+  run_cases({
+      cab("right states", {"lampka_on=1", "lampka_off=2"}, {}),
+      cab("no states", {"lampka_on", "lampka_off"}, {}),
+      cab("on found in capitals, off missing", {"LAMPKA_on=1"},
+          {R3("k.t3d", "lampka_off", "i-lampa:")}),
+      cab("on not lit, off missing", {"lampka_on=2"},
+          {R4("k.t3d", "lampka_on"), R3("k.t3d", "lampka_off", "i-lampa:")}),
+      cab("off lit", {"lampka_on=1", "lampka_off=1"}, {R5("k.t3d", "lampka_off")}),
+      cab("both wrong", {"lampka_off=1", "lampka_on=2"},
+          {R4("k.t3d", "lampka_on"), R5("k.t3d", "lampka_off")}),
+      cab("only the first of two equal names", {"lampka_on=1", "lampka_on=2", "lampka_off"}, {}),
+      cab("first of two equal names is wrong", {"lampka_on=2", "lampka_on=1", "lampka_off"},
+          {R4("k.t3d", "lampka_on")}),
+      cab("both missing", {"inna"},
+          {R3("k.t3d", "lampka_on", "i-lampa:"), R3("k.t3d", "lampka_off", "i-lampa:")}),
+      {"binary cab: no selfillum lines",
+       {{"lok.mmd", vehicle},
+        {"k.e3d", e3d({"lampka_on"})},
+        {"k.t3d", t3d({"lampka_on=2", "lampka_off=1"})}},
+       {R3("k.t3d", "lampka_off", "i-lampa:"), R3("k.t3d", "lampka_off", "i-lampa:")}},
+  });
+}
+
+TEST(Report, OrderOfTheLines) {
+  const std::string vehicle = crlf({
+      "models: m.t3d",
+      "cab1model: k1.t3d",
+      "cab2model: k2.t3d",
+      "animbprefix: b",
+      "i-l1: jeden",
+      "ruch1: r1 mov 1",
+      "i-l2: dwa",
+      "animaprefix: a",
+      "ruch2: r2 rot 1",
+  });
+  run_cases({{"main, then cab 1 and cab 2, each: moving, states, missing indicators",
+              {{"lok.mmd", vehicle},
+               {"m.t3d", t3d({"x"})},
+               {"k1.t3d", t3d({"dwa_on=2", "dwa_off=1", "jeden_on=2"})},
+               {"k2.t3d", t3d({"r2", "jeden_off=1", "jeden_on", "dwa_on=1", "dwa_off=2"})}},
+              {R3("m.t3d", "b", "animbprefix:"), R3("m.t3d", "a", "animaprefix:"),
+               R3("k1.t3d", "r1", "ruch1:"), R3("k1.t3d", "r2", "ruch2:"), R4("k1.t3d", "jeden_on"),
+               R4("k1.t3d", "dwa_on"), R5("k1.t3d", "dwa_off"), R3("k1.t3d", "jeden_off", "i-l1:"),
+               R3("k2.t3d", "r1", "ruch1:"), R5("k2.t3d", "jeden_off")}}});
+}
+
+// Current vehicle files: block syntax, LF line ends, "#" after the model name.
+TEST(Report, RealVehicleHabits) {
+  const std::string cab = t3d({"nastaw_jazdy", "radio_on=1", "radio_off=2", "i-ham_post_zal_on=1",
+                               "i-ham_post_zal_off=2", "kolo_1"});
+  auto lf = [](std::string s) {
+    std::string out;
+    for (char ch : s)
+      if (ch != '\r') out += ch;
+    return out;
+  };
+  const std::string blocks = crlf({
+      "models: e4dcu.t3d#",
+      "animkoloprefix: { kolo }",
+      "cab1model: e4dcu.t3d#",
+      "cab2model: { e4dcu.t3d }",
+      "mainctrl: { nastaw_jazdy rot 0.023 0.0 0.1 soundinc: a.wav sounddec: b.wav }",
+      "i-radio: { radio soundinc: [ x.wav y.wav ] }",
+      "i-springbrakeactive: { i-ham_post_zal soundinc: { soundmain: s.wav range: 15 } }",
+      "i-puste: {",
+      "animpusteprefix: {",
+  });
+  run_cases({
+      {"block syntax, CR LF", {{"lok.mmd", blocks}, {"e4dcu.t3d", cab}}, {}, false},
+      {"block syntax, LF only", {{"lok.mmd", lf(blocks)}, {"e4dcu.t3d", lf(cab)}}, {}, false},
+      {"block syntax, a true finding",
+       {{"lok.mmd", lf(blocks)},
+        {"e4dcu.t3d", lf(t3d({"radio_on=1", "radio_off=2", "i-ham_post_zal_on=1",
+                              "i-ham_post_zal_off=2", "kolo_1"}))}},
+       {R3("e4dcu.t3d#", "nastaw_jazdy", "mainctrl:"),
+        R3("e4dcu.t3d", "nastaw_jazdy", "mainctrl:")},
+       false},
+      // Any CR in the file: the lone LF stays inside the line, and the cab line
+      // runs on into the next entry.
+      {"CR LF vehicle with a lone LF inside",
+       {{"lok.mmd",
+         "models: m.t3d\r\ncab1model: k.t3d\nruch: drzwi mov 1\r\ncab2model: k.t3d\r\nr: okno rot "
+         "1\r\n"},
+        {"k.t3d", t3d({"drzwi", "okno"})}},
+       {R2("k.t3d\nruch:"), R3("k.t3d", "k.t3d\nruch:", "cab1model:")}},
+      {"LF-only text model beside a CR LF vehicle",
+       {{"lok.mmd", crlf({"models: m.t3d", "cab1model: k.t3d", "cab2model: k.t3d", "i-l: lampka"})},
+        {"k.t3d", "name: lampka_on\nselfillum: false\nname: lampka_off\n"}},
+       {R4("k.t3d", "lampka_on"), R4("k.t3d", "lampka_on")}},
+      {"CR LF text model with a lone LF inside",
+       {{"lok.mmd",
+         crlf({"models: m.t3d", "cab1model: k.t3d", "cab2model: k.t3d", "ruch: okno mov 1"})},
+        {"k.t3d", "name: drzwi\nname: okno\r\n"}},
+       {R3("k.t3d", "okno", "ruch:"), R3("k.t3d", "okno", "ruch:")}},
+  });
+}
+
+TEST(Report, TablesBeyondAThousand) {
+  std::vector<std::string> subs;
+  for (int i = 1; i <= 1500; ++i) subs.push_back(std::string("s").append(std::to_string(i)));
+  std::vector<std::string> lines = {"models: m.t3d", "cab1model: k.t3d", "cab2model: k.e3d"};
+  for (int i = 1; i <= 1200; ++i)
+    lines.push_back(std::string("r")
+                        .append(std::to_string(i))
+                        .append(": s")
+                        .append(std::to_string(i + 300))
+                        .append(" mov 1"));
+  lines.push_back("r_ostatni: s1501 mov 1");
+  run_cases({{"1500 submodels, 1201 moving rows",
+              {{"lok.mmd", crlf(lines)}, {"k.t3d", t3d(subs)}, {"k.e3d", e3d(subs)}},
+              {R3("k.t3d", "s1501", "r_ostatni:"), R3("k.e3d", "s1501", "r_ostatni:")}}});
+}
+
+TEST(Report, UnreadableFiles) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;
+    std::string broken;
+    std::vector<std::string> expected;
+  };
+  const std::string vehicle = crlf({"models: m.t3d", "animkoloprefix: kolo", "cab1model: k.t3d",
+                                    "cab2model: k.t3d", "i-l: lampka"});
+  const std::string cab = t3d({"lampka_on=2", "lampka_off=2"});
+  const std::vector<Case> cases = {
+      {"vehicle file",
+       {{"lok.mmd", vehicle}, {"m.t3d", t3d({"kolo"})}, {"k.t3d", cab}},
+       "lok.mmd",
+       {}},
+      {"main text model",
+       {{"lok.mmd", vehicle}, {"m.t3d", t3d({"kolo"})}, {"k.t3d", cab}},
+       "m.t3d",
+       {R1, R4("k.t3d", "lampka_on"), R4("k.t3d", "lampka_on")}},
+      {"cab text model",
+       {{"lok.mmd", vehicle}, {"m.t3d", t3d({"kolo"})}, {"k.t3d", cab}},
+       "k.t3d",
+       {R2("k.t3d"), R2("k.t3d")}},
+      {"cab binary model: the text form is read",
+       {{"lok.mmd", vehicle},
+        {"m.t3d", t3d({"kolo"})},
+        {"k.t3d", cab},
+        {"k.e3d", e3d({"lampka_on", "lampka_off"})}},
+       "k.e3d",
+       {R4("k.t3d", "lampka_on"), R4("k.t3d", "lampka_on")}},
+  };
+  for (const bool open_fails : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (open_fails ? ", cannot open" : ", read fails"));
+      FakeFileSystem fs;
+      for (const auto& [name, bytes] : c.files) fs.add_file(kKat + name, bytes);
+      (open_fails ? fs.cannot_open : fs.read_fails).insert(kKat + c.broken);
+      RecordingWarnings warnings;
+      Srodowisko env{fs, cp1250(), nullptr, &warnings};
+      EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
+      EXPECT_EQ(result_of(fs), expected_bytes(c.expected));
+      ASSERT_FALSE(warnings.texts.empty());
+      EXPECT_EQ(warnings.texts[0], "Nie można odczytać pliku: " + kKat + c.broken);
+      for (const auto& w : warnings.texts) EXPECT_EQ(w, warnings.texts[0]);
+    }
+  }
+}
+
+TEST(Report, ModelsAreReadOnlyWhenEntriesAreChecked) {
+  FakeFileSystem fs;
+  fs.add_file(kKat + "lok.mmd", crlf({"models: m.t3d", "cab1model: k.t3d", "cab2model: k2.t3d"}));
+  for (const char* name : {"m.t3d", "m.e3d", "k.t3d", "k.e3d", "k2.t3d"})
+    fs.add_file(kKat + name, e3d({"x"}));
+  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
+  EXPECT_FALSE(fs.has(kWynik));
+  EXPECT_EQ(fs.opens.size(), 1u);
+  EXPECT_EQ(fs.opens[kKat + "lok.mmd"], 1);
+}
+
+TEST(Report, AppendsToTheResultFile) {
+  FakeFileSystem fs;
+  fs.add_file(kWynik, "poprzednia\r\n");
+  fs.add_file(kKat + "lok.mmd", crlf({"animkoloprefix: kolo"}));
+  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{}, env, kWynik));
+  EXPECT_EQ(fs.bytes(kWynik), "poprzednia\r\n" + cp(R1) + "\r\n");
+
+  fs.append_fails = true;
+  EXPECT_FALSE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{}, env, kWynik));
+}
+
+TEST(ModelCacheUse, ASharedModelIsParsedOnce) {
+  FakeFileSystem fs;
+  fs.add_file(kKat + "a.mmd", crlf({"models: m.t3d", "cab1model: wspolna.t3d", "ruch: x mov 1"}));
+  fs.add_file(kKat + "b.mmd",
+              crlf({"models: m.t3d", "cab1model: wspolna.t3d", "ruch: drzwi mov 1"}));
+  fs.add_file(kKat + "c.mmd", crlf({"models: m.t3d", "cab1model: WSPOLNA.T3D", "i-l: y"}));
+  fs.add_file(kKat + "wspolna.t3d", t3d({"drzwi", "y_on=1", "y_off=1"}));
+  ModelCache cache;
+  RecordingWarnings warnings;
+  Srodowisko env{fs, cp1250(), &cache, &warnings};
+  const OpcjeAnalizy opcje{true, {}};
+
+  ASSERT_TRUE(czytaj_mmd(kKat, "a.mmd", opcje, env, kWynik));
+  const std::size_t loads = cache.loads();
+  ASSERT_TRUE(czytaj_mmd(kKat, "b.mmd", opcje, env, kWynik));
+  EXPECT_EQ(cache.loads(), loads);
+  ASSERT_TRUE(czytaj_mmd(kKat, "c.mmd", opcje, env, kWynik));
+  EXPECT_EQ(fs.opens[kKat + "wspolna.t3d"], 1);
+  const std::string a = "Plik: /gry/Dynamic/lok/a.mmd";
+  const std::string c = "Plik: /gry/Dynamic/lok/c.mmd";
+  EXPECT_EQ(
+      fs.bytes(kWynik),
+      cp(crlf(
+          {a + " Plik t3d: wspolna.t3d Brak submodelu: x z wpisu mmd: ruch:",
+           a + " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina ",
+           "Plik: /gry/Dynamic/lok/b.mmd Brak definicji modelu kabiny lub brak pliku t3d kabiny. "
+           "Plik t3d z kabina ",
+           c + " Plik t3d: WSPOLNA.T3D Submodel: y_off ma SelfIllum na True",
+           c + " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina "})));
+  EXPECT_TRUE(warnings.texts.empty());
+}
+
+}  // namespace
+}  // namespace kirsal

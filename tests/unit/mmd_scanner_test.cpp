@@ -1,0 +1,229 @@
+// The vehicle definition scanner: which lines feed which table, and with what.
+
+#include "analysis/mmd_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace kirsal {
+namespace {
+
+using test::cp;
+using test::cp1250;
+using test::FakeFileSystem;
+using test::RecordingWarnings;
+
+// Everything the scan gave, in one comparable line.
+std::string opis(const WpisyMmd& w) {
+  std::string s;
+  if (!w.model_glowny.empty()) s += "models=" + w.model_glowny + ";";
+  if (!w.model_kabiny1.empty()) s += "cab1=" + w.model_kabiny1 + ";";
+  if (!w.model_kabiny2.empty()) s += "cab2=" + w.model_kabiny2 + ";";
+  for (const auto& r : w.wpisy_ruchu) s += "ruch(" + r.klucz + "," + r.nazwa + ");";
+  for (const auto& r : w.wpisy_lampek)
+    s += "lampka(" + r.klucz + "," + r.nazwa + "," + std::string(1, r.oczekiwany) + ");";
+  for (const auto& r : w.wpisy_anim) s += "anim(" + r.klucz + "," + r.prefiks + ");";
+  return s;
+}
+
+struct ScanCase {
+  const char* what;
+  std::vector<std::string> lines;
+  std::string expected;
+};
+
+// Each case line by line, and as a vehicle file with CR LF line ends.
+void run_cases(const std::vector<ScanCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WpisyMmd w;
+    std::string file;
+    for (const auto& line : c.lines) {
+      skanuj_linie_mmd(line, w);
+      file += cp(line) + "\r\n";
+    }
+    EXPECT_EQ(opis(w), c.expected);
+    FakeFileSystem fs;
+    fs.add_file("/d/v.mmd", file);
+    EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr)), c.expected) << "as a file";
+  }
+}
+
+TEST(MmdScanner, ModelNames) {
+  run_cases({
+      {"first models: line wins", {"models: body.t3d", "models: other.t3d"}, "models=body.t3d;"},
+      {"comment line", {"// models: body.t3d"}, ""},
+      {"comment after blanks and a tab", {" \t// models: body.t3d"}, ""},
+      {"leading blanks and a semicolon", {"  ;models: body.t3d"}, "models=body.t3d;"},
+      {"key anywhere, name is piece 1", {"xx models: body.t3d"}, "models=models:;"},
+      {"key alone sets nothing", {"models:", "models: body.t3d"}, "models=body.t3d;"},
+      {"keys in any case",
+       {"Models: a.t3d", "CAB1MODEL: b.t3d", "cAb2MoDeL: c.t3d"},
+       "models=a.t3d;cab1=b.t3d;cab2=c.t3d;"},
+      {"cab1model: is not models:", {"cab1model: k.t3d"}, "cab1=k.t3d;"},
+      {"both keys on one line", {"cab1model: k.t3d models:"}, "models=k.t3d;cab1=k.t3d;"},
+      {"a later // has no meaning", {"models: a.t3d // stary"}, "models=a.t3d;"},
+      {"// in the middle as piece 1", {"x // models: y"}, "models=//;"},
+      {"tab between key and value", {"models:\tbody.t3d"}, "models=body.t3d;"},
+      {"cab0model is no key", {"cab0model: k0.t3d"}, ""},
+      {"empty and blank lines", {"", " ;\t ", "models: a.t3d"}, "models=a.t3d;"},
+      {"each cab name once", {"cab2model: a.t3d", "cab2model: b.t3d"}, "cab2=a.t3d;"},
+      {"Polish letters kept", {"models: Łódź.t3d"}, "models=Łódź.t3d;"},
+  });
+}
+
+TEST(MmdScanner, MovingParts) {
+  run_cases({
+      {"mov in the middle", {"ruch1: drzwi_l mov 0 1"}, "ruch(ruch1:,drzwi_l);"},
+      {"mov as the last piece", {"ruch1: drzwi_l mov"}, ""},
+      {"semicolons and ROT", {"ruch1:;drzwi_l;ROT;0"}, "ruch(ruch1:,drzwi_l);"},
+      {"name is always piece 1", {"ruch1: mov drzwi_l 0"}, "ruch(ruch1:,mov);"},
+      {"mov inside a word", {"ruch1: drzwi xmov 0"}, ""},
+      {"rot after a tab", {"wycieraczka:\tw1\trot\t0.5"}, "ruch(wycieraczka:,w1);"},
+      {"mov as piece 0 only", {"mov drzwi 0"}, ""},
+      {"two moving lines keep their order", {"b: x rot 1", "a: y mov 1"}, "ruch(b:,x);ruch(a:,y);"},
+      {"comment", {"//ruch1: drzwi_l mov 0 1"}, ""},
+  });
+}
+
+TEST(MmdScanner, Indicators) {
+  run_cases({
+      {"two rows, on then off",
+       {"i-lampa: kontrolka"},
+       "lampka(i-lampa:,kontrolka_on,1);lampka(i-lampa:,kontrolka_off,2);"},
+      {"key in capitals", {"I-lampa: x"}, "lampka(I-lampa:,x_on,1);lampka(I-lampa:,x_off,2);"},
+      {"no colon at the end of piece 0", {"i-lampa x"}, ""},
+      {"colon not at the end", {"i-lampa:x y"}, ""},
+      {"shortest key", {"i-: x"}, "lampka(i-:,x_on,1);lampka(i-:,x_off,2);"},
+      {"key alone", {"i-lampa:"}, ""},
+      {"i- not at the start", {"xi-lampa: x"}, ""},
+      {"indicator that also rotates",
+       {"i-x: lamp rot 1"},
+       "ruch(i-x:,lamp);lampka(i-x:,lamp_on,1);lampka(i-x:,lamp_off,2);"},
+  });
+}
+
+TEST(MmdScanner, AnimationPrefixes) {
+  run_cases({
+      {"anim...prefix:", {"animkoloprefix: kolo"}, "anim(animkoloprefix:,kolo);"},
+      {"anim not at the start", {"koloanimprefix: kolo"}, ""},
+      {"prefix: straight after anim", {"animprefix: k"}, "anim(animprefix:,k);"},
+      {"any case", {"AnimKoloPrefix: Kolo"}, "anim(AnimKoloPrefix:,Kolo);"},
+      {"no prefix: in piece 0", {"animkolo: kolo prefix:"}, ""},
+      {"anim and mov on one line",
+       {"animabcprefix: abc mov x"},
+       "ruch(animabcprefix:,abc);anim(animabcprefix:,abc);"},
+  });
+}
+
+// Block syntax: where piece 1 is exactly "{", the value is piece 2; with no
+// piece 2 the line feeds nothing.
+TEST(MmdScanner, BlockSyntax) {
+  run_cases({
+      {"moving part in a block",
+       {"mainctrl: { nastaw_jazdy rot 0.023 0.0 0.1 soundinc: a.wav sounddec: b.wav }"},
+       "ruch(mainctrl:,nastaw_jazdy);"},
+      {"moving part, brace alone", {"mainctrl: {"}, ""},
+      {"indicator in a block",
+       {"i-radio: { radio soundinc: [ x.wav y.wav ] }"},
+       "lampka(i-radio:,radio_on,1);lampka(i-radio:,radio_off,2);"},
+      {"indicator with a nested block",
+       {"i-springbrakeactive: { i-ham_post_zal soundinc: { soundmain: s.wav range: 15 } }"},
+       "lampka(i-springbrakeactive:,i-ham_post_zal_on,1);lampka(i-springbrakeactive:,i-ham_post_"
+       "zal_off,2);"},
+      {"indicator, brace alone", {"i-radio: {"}, ""},
+      {"animation prefix in a block", {"animkoloprefix: { kolo }"}, "anim(animkoloprefix:,kolo);"},
+      {"animation prefix, brace alone", {"animkoloprefix: {"}, ""},
+      {"model name in a block", {"models: { e4dcu.t3d }"}, "models=e4dcu.t3d;"},
+      {"model brace alone leaves the name unset",
+       {"models: {", "models: body.t3d"},
+       "models=body.t3d;"},
+      {"brace glued to the value is a value",
+       {"i-radio: {radio }"},
+       "lampka(i-radio:,{radio_on,1);lampka(i-radio:,{radio_off,2);"},
+      {"brace as piece 2 changes nothing", {"ruch: drzwi { mov 1 }"}, "ruch(ruch:,drzwi);"},
+      {"brace with semicolons and tabs",
+       {"mainctrl:\t{;nastaw rot 1 }"},
+       "ruch(mainctrl:,nastaw);"},
+  });
+}
+
+// Lines fed one by one against one file read through czytaj_wpisy_mmd.
+struct FileCase {
+  const char* what;
+  std::string bytes;
+  std::string expected;
+};
+
+TEST(MmdScanner, FileLineEnds) {
+  const std::vector<FileCase> cases = {
+      {"CR LF", "models: a.t3d\r\ncab1model: k.t3d\r\nruch: x mov 1\r\n",
+       "models=a.t3d;cab1=k.t3d;ruch(ruch:,x);"},
+      {"lone CR", "models: a.t3d\rcab1model: k.t3d\rruch: x mov 1\r",
+       "models=a.t3d;cab1=k.t3d;ruch(ruch:,x);"},
+      {"LF only", "models: a.t3d\ncab1model: k.t3d\nruch: x mov 1\n",
+       "models=a.t3d;cab1=k.t3d;ruch(ruch:,x);"},
+      {"LF only, no end on the last line", "models: a.t3d\ni-l: x",
+       "models=a.t3d;lampka(i-l:,x_on,1);lampka(i-l:,x_off,2);"},
+      // One CR anywhere: a lone LF is an ordinary character, so the second
+      // line runs on through "ruch:".
+      {"CR LF with a lone LF inside", "models: a.t3d\r\ncab1model: k.t3d\nruch: x mov 1\r\n",
+       "models=a.t3d;cab1=k.t3d\nruch:;ruch(cab1model:,k.t3d\nruch:);"},
+      {"last line without a line end", "models: a.t3d\r\nanimkprefix: k",
+       "models=a.t3d;anim(animkprefix:,k);"},
+      {"CR LF and lone CR mixed", "models: a.t3d\r\rcab2model: c.t3d\r\n",
+       "models=a.t3d;cab2=c.t3d;"},
+      {"no keys at all", "[opis]\r\nmasa 80\r\n", ""},
+      {"zero length", "", ""},
+      {"code page", cp("models: łącznik.t3d\r\nruch: Żuraw mov 1\r\n"),
+       "models=łącznik.t3d;ruch(ruch:,Żuraw);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem fs;
+    fs.add_file("/d/lok/lok.mmd", c.bytes);
+    RecordingWarnings warnings;
+    EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/lok/lok.mmd", &warnings)), c.expected);
+    EXPECT_TRUE(warnings.texts.empty());
+  }
+}
+
+TEST(MmdScanner, UnreadableFileYieldsNoEntriesAndAWarning) {
+  const std::string path = "/d/lok/lok.mmd";
+  for (const bool open_fails : {true, false}) {
+    SCOPED_TRACE(open_fails ? "cannot open" : "read fails");
+    FakeFileSystem fs;
+    fs.add_file(path, "models: a.t3d\r\nruch: x mov 1\r\n");
+    (open_fails ? fs.cannot_open : fs.read_fails).insert(path);
+    RecordingWarnings warnings;
+    EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), path, &warnings)), "");
+    EXPECT_EQ(warnings.texts, std::vector<std::string>{"Nie można odczytać pliku: /d/lok/lok.mmd"});
+  }
+}
+
+TEST(MmdScanner, TablesGrowBeyondAThousandRows) {
+  std::string bytes;
+  auto add = [&bytes](const char* a, int i, const char* b, const char* c) {
+    bytes.append(a).append(std::to_string(i)).append(b).append(std::to_string(i)).append(c);
+  };
+  for (int i = 1; i <= 1500; ++i) add("r", i, ": d", " mov 1\r\n");
+  for (int i = 1; i <= 700; ++i) add("i-l", i, ": k", "\r\n");
+  for (int i = 1; i <= 1200; ++i) add("anim", i, "prefix: p", "\r\n");
+  FakeFileSystem fs;
+  fs.add_file("/d/v.mmd", bytes);
+  const WpisyMmd w = czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr);
+  ASSERT_EQ(w.wpisy_ruchu.size(), 1500u);
+  EXPECT_EQ(w.wpisy_ruchu.back().nazwa, "d1500");
+  ASSERT_EQ(w.wpisy_lampek.size(), 1400u);
+  EXPECT_EQ(w.wpisy_lampek.back().nazwa, "k700_off");
+  EXPECT_EQ(w.wpisy_lampek[1000].nazwa, "k501_on");
+  ASSERT_EQ(w.wpisy_anim.size(), 1200u);
+  EXPECT_EQ(w.wpisy_anim.back().prefiks, "p1200");
+}
+
+}  // namespace
+}  // namespace kirsal
