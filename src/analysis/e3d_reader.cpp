@@ -48,7 +48,8 @@ std::int64_t find_marker(InputFile& file, const Codec& codec, std::string& buf, 
   std::size_t keep = 0;     // bytes carried from the previous read
   const std::uint64_t size = file.size();
   while (base + keep < size) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - (base + keep)));
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - (base + keep)));
     buf.resize(keep + want);
     const std::int64_t n = file.read_at(base + keep, buf.data() + keep, want);
     if (n < 0) {
@@ -108,7 +109,8 @@ Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
   bool stopped = false;
   constexpr std::size_t kNamesBlock = 64 * 1024;
   while (!stopped && at < file.size()) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, file.size() - at));
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, file.size() - at));
     buf.resize(want);
     const std::int64_t n = file.read_at(at, buf.data(), want);
     if (n < 0) {

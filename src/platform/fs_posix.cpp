@@ -54,7 +54,8 @@ class PosixFileSystem : public FileSystem {
     // Only a regular file has a length: a device or pipe given as the result
     // file must never look empty and be deleted.
     struct stat st;
-    if (!usable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (!usable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
   }
   std::optional<FolderListing> list_folder(const std::string& path) override {
@@ -84,7 +85,8 @@ class PosixFileSystem : public FileSystem {
   }
   std::optional<std::string> folder_identity(const std::string& path) override {
     struct stat st;
-    if (!usable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (!usable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return std::nullopt;
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
   }
   std::unique_ptr<InputFile> open_read(const std::string& path) override {
@@ -100,12 +102,18 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixFile>(fd, static_cast<std::uint64_t>(st.st_size));
   }
   bool create_or_empty(const std::string& path) override {
-    const int fd = usable(path) ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666) : -1;
+    const int fd =
+        usable(path)
+            ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666)
+            : -1;
     if (fd < 0) return false;
     return ::close(fd) == 0;
   }
   bool append(const std::string& path, std::string_view bytes) override {
-    const int fd = usable(path) ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666) : -1;
+    const int fd =
+        usable(path)
+            ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666)
+            : -1;
     if (fd < 0) return false;
     struct stat st;
     const off_t before = (::fstat(fd, &st) == 0) ? st.st_size : -1;
@@ -125,7 +133,9 @@ class PosixFileSystem : public FileSystem {
     if (::close(fd) != 0) ok = false;
     return ok;
   }
-  bool delete_file(const std::string& path) override { return usable(path) && ::unlink(path.c_str()) == 0; }
+  bool delete_file(const std::string& path) override {
+    return usable(path) && ::unlink(path.c_str()) == 0;
+  }
   bool ignores_case() const override { return false; }
 };
 

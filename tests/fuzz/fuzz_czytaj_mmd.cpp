@@ -5,13 +5,13 @@
 // crash, must give the same lines with and without the model cache, and must
 // write those lines whole to the result file and nothing anywhere else.
 
+#include "../unit/test_support.h"
 #include "analysis/czytaj_mmd.h"
 #include "analysis/mmd_scanner.h"
 #include "analysis/model_cache.h"
 #include "analysis/model_reader.h"
 #include "fuzz_support.h"
 #include "platform/path_lookup.h"
-#include "../unit/test_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kirsal;

@@ -9,7 +9,9 @@ namespace {
 
 std::vector<std::string> by_the_rules(std::string_view data, const Codec& codec) {
   std::vector<std::string> names;
-  const auto folded = [&](std::size_t i) { return codec.folded_ascii(static_cast<unsigned char>(data[i])); };
+  const auto folded = [&](std::size_t i) {
+    return codec.folded_ascii(static_cast<unsigned char>(data[i]));
+  };
   std::size_t marker = std::string_view::npos;
   for (std::size_t i = 0; i + 4 <= data.size(); ++i)
     if (folded(i) == 'n' && folded(i + 1) == 'a' && folded(i + 2) == 'm' && folded(i + 3) == '0') {

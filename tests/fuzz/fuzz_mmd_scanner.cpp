@@ -3,10 +3,10 @@
 // the reads cut it; and the scanner must give what its line test gives for
 // those lines.
 
+#include "../unit/test_support.h"
 #include "analysis/mmd_scanner.h"
 #include "fuzz_support.h"
 #include "platform/line_reader.h"
-#include "../unit/test_support.h"
 
 namespace kirsal::fuzz {
 namespace {
@@ -14,13 +14,16 @@ namespace {
 bool same(const WpisyMmd& a, const WpisyMmd& b) {
   if (a.model_glowny != b.model_glowny || a.model_kabiny1 != b.model_kabiny1 ||
       a.model_kabiny2 != b.model_kabiny2 || a.wpisy_anim.size() != b.wpisy_anim.size() ||
-      a.wpisy_ruchu.size() != b.wpisy_ruchu.size() || a.wpisy_lampek.size() != b.wpisy_lampek.size())
+      a.wpisy_ruchu.size() != b.wpisy_ruchu.size() ||
+      a.wpisy_lampek.size() != b.wpisy_lampek.size())
     return false;
   for (std::size_t i = 0; i < a.wpisy_anim.size(); ++i)
-    if (a.wpisy_anim[i].klucz != b.wpisy_anim[i].klucz || a.wpisy_anim[i].prefiks != b.wpisy_anim[i].prefiks)
+    if (a.wpisy_anim[i].klucz != b.wpisy_anim[i].klucz ||
+        a.wpisy_anim[i].prefiks != b.wpisy_anim[i].prefiks)
       return false;
   for (std::size_t i = 0; i < a.wpisy_ruchu.size(); ++i)
-    if (a.wpisy_ruchu[i].klucz != b.wpisy_ruchu[i].klucz || a.wpisy_ruchu[i].nazwa != b.wpisy_ruchu[i].nazwa)
+    if (a.wpisy_ruchu[i].klucz != b.wpisy_ruchu[i].klucz ||
+        a.wpisy_ruchu[i].nazwa != b.wpisy_ruchu[i].nazwa)
       return false;
   for (std::size_t i = 0; i < a.wpisy_lampek.size(); ++i)
     if (a.wpisy_lampek[i].klucz != b.wpisy_lampek[i].klucz ||
@@ -35,7 +38,8 @@ void check_shape(const WpisyMmd& w) {
   FUZZ_CHECK(w.wpisy_lampek.size() % 2 == 0);
   for (std::size_t i = 0; i < w.wpisy_lampek.size(); i += 2) {
     FUZZ_CHECK(w.wpisy_lampek[i].oczekiwany == '1' && w.wpisy_lampek[i + 1].oczekiwany == '2');
-    FUZZ_CHECK(w.wpisy_lampek[i].nazwa.ends_with("_on") && w.wpisy_lampek[i + 1].nazwa.ends_with("_off"));
+    FUZZ_CHECK(w.wpisy_lampek[i].nazwa.ends_with("_on") &&
+               w.wpisy_lampek[i + 1].nazwa.ends_with("_off"));
   }
   for (const auto& wpis : w.wpisy_ruchu) FUZZ_CHECK(!wpis.klucz.empty() && !wpis.nazwa.empty());
   for (const auto& wpis : w.wpisy_anim) FUZZ_CHECK(!wpis.klucz.empty() && !wpis.prefiks.empty());

@@ -2,9 +2,9 @@
 // message, and leaves either no data folder or one that ends with the
 // separator and has its "Dynamic" folder.
 
+#include "../unit/test_support.h"
 #include "fuzz_support.h"
 #include "run/config.h"
-#include "../unit/test_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kirsal;

@@ -21,8 +21,8 @@ namespace kirsal::fuzz {
   std::abort();
 }
 
-#define FUZZ_CHECK(cond) \
-  do {                   \
+#define FUZZ_CHECK(cond)                                          \
+  do {                                                            \
     if (!(cond)) ::kirsal::fuzz::fail(#cond, __FILE__, __LINE__); \
   } while (0)
 

@@ -4,9 +4,8 @@
 // names that point elsewhere. The run must finish, tell what the user must
 // know, write exactly the lines it found, and write nowhere but the result file.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -38,11 +37,13 @@ std::string r1(const std::string& mmd) {
   return "Plik: " + mmd + " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.";
 }
 std::string r2(const std::string& mmd, const std::string& model) {
-  return "Plik: " + mmd + " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " + model;
+  return "Plik: " + mmd +
+         " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " + model;
 }
 std::string r3(const std::string& mmd, const std::string& model, const std::string& name,
                const std::string& key) {
-  return "Plik: " + mmd + " Plik t3d: " + model + " Brak submodelu: " + name + " z wpisu mmd: " + key;
+  return "Plik: " + mmd + " Plik t3d: " + model + " Brak submodelu: " + name +
+         " z wpisu mmd: " + key;
 }
 
 /// The result file's bytes for these lines.
@@ -74,8 +75,12 @@ class WatchingFs : public FileSystem {
   std::vector<std::string> opened;
   std::vector<std::string> changed;  // "create PATH", "append PATH", "delete PATH"
 
-  bool file_exists(const std::string& p) override { return locked([&] { return inner_.file_exists(p); }); }
-  bool folder_exists(const std::string& p) override { return locked([&] { return inner_.folder_exists(p); }); }
+  bool file_exists(const std::string& p) override {
+    return locked([&] { return inner_.file_exists(p); });
+  }
+  bool folder_exists(const std::string& p) override {
+    return locked([&] { return inner_.folder_exists(p); });
+  }
   std::optional<std::uint64_t> file_length(const std::string& p) override {
     return locked([&] { return inner_.file_length(p); });
   }
@@ -185,10 +190,17 @@ TEST(UnreadableFile, CountsAsAbsentWithAWarningAndTheRunGoesOn) {
         for (const auto& f : c.files) {
           const std::string path = kDyn + f;
           switch (fault) {
-            case Fault::kCannotOpen: inst.fs.cannot_open.insert(path); break;
-            case Fault::kReadFails: inst.fs.read_fails.insert(path); break;
-            case Fault::kVanishAfterListing: inst.fs.vanish_on_list.insert(path); break;
-            case Fault::kVanishBeforeOpen: break;
+            case Fault::kCannotOpen:
+              inst.fs.cannot_open.insert(path);
+              break;
+            case Fault::kReadFails:
+              inst.fs.read_fails.insert(path);
+              break;
+            case Fault::kVanishAfterListing:
+              inst.fs.vanish_on_list.insert(path);
+              break;
+            case Fault::kVanishBeforeOpen:
+              break;
           }
           const bool is_vehicle = path.ends_with(".mmd");
           if (fault_warns || is_vehicle) expected_warnings.push_back(cannot_read(path));
@@ -265,7 +277,8 @@ TEST(ResultFile, CannotBeCreatedOrEmptied) {
     RecordingObserver obs;
     const RunOutcome outcome = run(inst.state, inst.fs, obs);
     EXPECT_EQ(outcome.status, RunStatus::kResultFileError);
-    EXPECT_EQ(obs.errors, std::vector<std::string>{"Nie można utworzyć pliku wyniku: /prog/wynik.txt"});
+    EXPECT_EQ(obs.errors,
+              std::vector<std::string>{"Nie można utworzyć pliku wyniku: /prog/wynik.txt"});
     // Nothing analysed, the window back to idle at once.
     EXPECT_EQ(obs.events, (std::vector<std::string>{"enabled:0", "enabled:1"}));
     EXPECT_TRUE(inst.fs.opens.empty());
@@ -282,7 +295,8 @@ TEST(ResultFile, CannotBeAppendedTo) {
   RecordingObserver obs;
   const RunOutcome outcome = run(inst.state, inst.fs, obs);
   EXPECT_EQ(outcome.status, RunStatus::kResultFileError);
-  EXPECT_EQ(obs.errors, std::vector<std::string>{"Nie można zapisać pliku wyniku: /prog/wynik.txt"});
+  EXPECT_EQ(obs.errors,
+            std::vector<std::string>{"Nie można zapisać pliku wyniku: /prog/wynik.txt"});
   EXPECT_EQ(outcome.lines, 0u);
   // It stayed empty, so it goes like any empty result file.
   EXPECT_FALSE(inst.fs.has(kWynik));
@@ -305,8 +319,10 @@ TEST(ResultFile, StopsAtTheFirstLineThatCannotBeWritten) {
   RecordingObserver obs;
   const RunOutcome outcome = run(state, fs, obs);
   EXPECT_EQ(outcome.status, RunStatus::kResultFileError);
-  EXPECT_EQ(obs.errors, std::vector<std::string>{"Nie można zapisać pliku wyniku: /prog/wynik.txt"});
-  EXPECT_EQ(fake.bytes(kWynik), wynik({r1(kDyn + "a/a.mmd"), r3(kDyn + "b/b.mmd", "b.t3d", "x", "animxprefix:")}));
+  EXPECT_EQ(obs.errors,
+            std::vector<std::string>{"Nie można zapisać pliku wyniku: /prog/wynik.txt"});
+  EXPECT_EQ(fake.bytes(kWynik),
+            wynik({r1(kDyn + "a/a.mmd"), r3(kDyn + "b/b.mmd", "b.t3d", "x", "animxprefix:")}));
   EXPECT_EQ(outcome.lines, 2u);
   EXPECT_EQ(fs.changed, (std::vector<std::string>{"create " + kWynik, "append " + kWynik,
                                                   "append " + kWynik, "append " + kWynik}));
@@ -320,7 +336,8 @@ TEST(ResultFile, EmptyOneThatCannotBeDeleted) {
   RecordingObserver obs;
   const RunOutcome outcome = run(inst.state, inst.fs, obs);
   EXPECT_EQ(outcome.status, RunStatus::kResultFileError);
-  EXPECT_EQ(obs.errors, std::vector<std::string>{"Nie można usunąć pustego pliku wyniku: /prog/wynik.txt"});
+  EXPECT_EQ(obs.errors,
+            std::vector<std::string>{"Nie można usunąć pustego pliku wyniku: /prog/wynik.txt"});
   ASSERT_TRUE(inst.fs.has(kWynik));
   EXPECT_EQ(inst.fs.bytes(kWynik), "");
   EXPECT_TRUE(obs.enabled);
@@ -333,7 +350,8 @@ TEST(ResultFile, DeviceIsNeverDeleted) {
   TempDir t;
   t.write("dane/Dynamic/v/v.mmd", "models: v.t3d\r\n");
   const std::string device = t.path() + "null";
-  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod not allowed here";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "mknod not allowed here";
   RunState state;
   state.sciezka_dostepu = t.path() + "dane/";
   state.plik_wyniku = device;
@@ -364,7 +382,8 @@ struct CliRun {
 };
 
 /// Runs kirsal-cli with `args`; `file_limit` bytes is the largest file it may write.
-CliRun run_cli(const std::vector<std::string>& args, const TempDir& t, rlim_t file_limit = RLIM_INFINITY) {
+CliRun run_cli(const std::vector<std::string>& args, const TempDir& t,
+               rlim_t file_limit = RLIM_INFINITY) {
   const std::string cli = cli_path();
   const std::string err_path = t.path() + "stderr.txt";
   std::vector<std::string> argv_s{cli};
@@ -381,7 +400,7 @@ CliRun run_cli(const std::vector<std::string>& args, const TempDir& t, rlim_t fi
     if (file_limit != RLIM_INFINITY) {
       // Past the limit a write fails (EFBIG) instead of killing the process.
       ::signal(SIGXFSZ, SIG_IGN);
-      const struct rlimit lim{file_limit, file_limit};
+      const struct rlimit lim { file_limit, file_limit };
       ::setrlimit(RLIMIT_FSIZE, &lim);
     }
     ::setenv("LC_ALL", "pl_PL.UTF-8", 1);
@@ -399,7 +418,8 @@ CliRun run_cli(const std::vector<std::string>& args, const TempDir& t, rlim_t fi
 class ResultFileCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::access(cli_path().c_str(), X_OK) != 0) GTEST_SKIP() << "kirsal-cli not built: " << cli_path();
+    if (::access(cli_path().c_str(), X_OK) != 0)
+      GTEST_SKIP() << "kirsal-cli not built: " << cli_path();
     for (const char* v : {"a", "b", "c"})
       t.write("dane/Dynamic/"s + v + "/" + v + ".mmd", "models: brak.t3d\r\nanimxprefix: x\r\n");
   }
@@ -429,7 +449,8 @@ TEST_F(ResultFileCli, FullDiskKeepsWholeLinesOnly) {
   const std::string result = t.path() + "wynik.txt";
   const std::string two = line("a") + line("b");
   // Room for two lines and part of the third.
-  const CliRun r = run_cli({"--data", t.path() + "dane", "--result", result, "--quiet"}, t, two.size() + 20);
+  const CliRun r =
+      run_cli({"--data", t.path() + "dane", "--result", result, "--quiet"}, t, two.size() + 20);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "Nie można zapisać pliku wyniku: " + result + "\n");
   EXPECT_EQ(read_file(result), two);
@@ -443,9 +464,9 @@ TEST(FolderTree, LinkLoopsAreListedOnce) {
   const std::string dyn = t.path() + "dane/Dynamic/";
   t.write("dane/Dynamic/a/a.mmd", "models: brak.t3d\r\nanimxprefix: x\r\n");
   t.mkdir("dane/Dynamic/a/b");
-  ASSERT_EQ(::symlink(".", (dyn + "a/petla").c_str()), 0);             // to itself
-  ASSERT_EQ(::symlink("../..", (dyn + "a/b/wstecz").c_str()), 0);     // to Dynamic
-  ASSERT_EQ(::symlink("siebie", (dyn + "a/b/siebie").c_str()), 0);    // never resolves
+  ASSERT_EQ(::symlink(".", (dyn + "a/petla").c_str()), 0);          // to itself
+  ASSERT_EQ(::symlink("../..", (dyn + "a/b/wstecz").c_str()), 0);   // to Dynamic
+  ASSERT_EQ(::symlink("siebie", (dyn + "a/b/siebie").c_str()), 0);  // never resolves
   ASSERT_EQ(::symlink("krag.mmd", (dyn + "a/b/krag.mmd").c_str()), 0);
   RunState state;
   state.sciezka_dostepu = t.path() + "dane/";
@@ -462,7 +483,8 @@ TEST(FolderTree, LinkLoopsAreListedOnce) {
 /// folders at the levels given. Removed again the same way.
 class DeepTree {
  public:
-  DeepTree(std::string base, std::string name, int levels, std::vector<int> with_file, std::string bytes)
+  DeepTree(std::string base, std::string name, int levels, std::vector<int> with_file,
+           std::string bytes)
       : base_(std::move(base)), name_(std::move(name)), levels_(levels) {
     int fd = ::open(base_.c_str(), O_RDONLY | O_DIRECTORY);
     for (int k = 1; k <= levels_ && fd >= 0; ++k) {
@@ -472,7 +494,8 @@ class DeepTree {
       fd = next;
       if (fd >= 0 && std::find(with_file.begin(), with_file.end(), k) != with_file.end()) {
         const int f = ::openat(fd, "p.mmd", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (f >= 0 && ::write(f, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())) ++files_;
+        if (f >= 0 && ::write(f, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()))
+          ++files_;
         if (f >= 0) ::close(f);
       }
     }
@@ -558,7 +581,8 @@ TEST(HostileContent, TextModelOfOneHugeLineWithoutTerminator) {
   // (and copies of it while the line is decoded and cleaned).
   TempDir t;
   const std::string mmd =
-      t.write("dane/Dynamic/duzy/duzy.mmd", "models: kab.t3d\r\nanimdrzwiprefix: drzwi\r\nanimoknoprefix: okno\r\n");
+      t.write("dane/Dynamic/duzy/duzy.mmd",
+              "models: kab.t3d\r\nanimdrzwiprefix: drzwi\r\nanimoknoprefix: okno\r\n");
   const std::string model = t.write("dane/Dynamic/duzy/kab.t3d", "name: drzwi ");
   ASSERT_EQ(::truncate(model.c_str(), 200l << 20), 0);
   RunState state;
@@ -596,9 +620,9 @@ TEST(HostileContent, NulAndInvalidBytesReachTheReportUnchanged) {
     RecordingObserver obs;
     run(state, fs, obs, 1, codec);
     const std::string p = "Plik: " + mmd + " Plik t3d: kab.t3d ";
-    EXPECT_EQ(fs.bytes(kWynik), p + "Brak submodelu: ok\0no z wpisu mmd: ruch:\r\n"s +
-                                    p + "Submodel: l\xffmp_on ma SelfIllum na False\r\n" +
-                                    p + "Brak submodelu: l\xffmp_off z wpisu mmd: i-lamp\x98:\r\n");
+    EXPECT_EQ(fs.bytes(kWynik), p + "Brak submodelu: ok\0no z wpisu mmd: ruch:\r\n"s + p +
+                                    "Submodel: l\xffmp_on ma SelfIllum na False\r\n" + p +
+                                    "Brak submodelu: l\xffmp_off z wpisu mmd: i-lamp\x98:\r\n");
     EXPECT_TRUE(obs.warnings.empty());
   }
 }
@@ -607,7 +631,8 @@ TEST(HostileContent, NulByteInANameNamesNoOtherFile) {
   // The path must not end at the NUL and so name lok.t3d (or read it as the
   // binary form "lok.t3d" + NUL cut to "lok.t3d").
   TempDir t;
-  const std::string mmd = t.write("dane/Dynamic/lok/lok.mmd", "models: lok.t3d\0.bak\r\nanimkoloprefix: kolo\r\n"s);
+  const std::string mmd =
+      t.write("dane/Dynamic/lok/lok.mmd", "models: lok.t3d\0.bak\r\nanimkoloprefix: kolo\r\n"s);
   t.write("dane/Dynamic/lok/lok.t3d", "name: kolo\r\n");
   RunState state;
   state.sciezka_dostepu = t.path() + "dane/";
@@ -617,7 +642,8 @@ TEST(HostileContent, NulByteInANameNamesNoOtherFile) {
   EXPECT_EQ(read_file(state.plik_wyniku), cp(r1(mmd)) + "\r\n");
 
   // Nor in the configured data folder: "dane" + NUL + "x" is no folder.
-  const std::string ini = t.write("kirsal.ini", "[sciezka_dostepu]\r\n" + t.path() + "dane\0x\r\n"s);
+  const std::string ini =
+      t.write("kirsal.ini", "[sciezka_dostepu]\r\n" + t.path() + "dane\0x\r\n"s);
   RunState st;
   RecordingMessages messages;
   odczyt_ini(st, ini, system_file_system(), cp1250(), messages);
@@ -696,11 +722,11 @@ TEST(HostileContent, BinaryNamesAreaRunningToTheEndOfTheFile) {
   const std::string missing_b = r3(mmd, "kab.t3d", "b", "ruch:");
   const std::string missing_c = r3(mmd, "kab.t3d", "c", "ruch:");
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-      {"nam0\0\0\0\0a\0b"s, {missing_c}},                   // the last name cut by the end
-      {"nam0\0\0\0\0a\0\0b\0\0"s, {missing_c}},             // two empty pieces, then the end
-      {"nam0\0\0\0\0a\0\0\0b\0c"s, {}},                     // two empty pieces between names
+      {"nam0\0\0\0\0a\0b"s, {missing_c}},                      // the last name cut by the end
+      {"nam0\0\0\0\0a\0\0b\0\0"s, {missing_c}},                // two empty pieces, then the end
+      {"nam0\0\0\0\0a\0\0\0b\0c"s, {}},                        // two empty pieces between names
       {"nam0\0\0\0\0a\0\0\0\0b\0c"s, {missing_b, missing_c}},  // the third empty piece ends it
-      {"xxnam0\1\2"s, {missing_a, missing_b, missing_c}},   // the area starts past the end
+      {"xxnam0\1\2"s, {missing_a, missing_b, missing_c}},      // the area starts past the end
   };
   for (const auto& [binary, lines] : cases) {
     SCOPED_TRACE(testing::PrintToString(binary));
@@ -750,7 +776,8 @@ TEST(ModelName, EmptyParentOrAbsolute) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const std::string mmd = t.write("dane/Dynamic/v/v.mmd", c.line + "\r\nanimkoloprefix: kolo\r\n");
+    const std::string mmd =
+        t.write("dane/Dynamic/v/v.mmd", c.line + "\r\nanimkoloprefix: kolo\r\n");
     RunState state;
     state.sciezka_dostepu = t.path() + "dane/";
     state.plik_wyniku = t.path() + "wynik.txt";
@@ -762,10 +789,12 @@ TEST(ModelName, EmptyParentOrAbsolute) {
     EXPECT_EQ(fs.opened, opened);
     if (c.opened.empty()) {
       EXPECT_EQ(read_file(state.plik_wyniku), wynik({r1(mmd)}));
-      EXPECT_EQ(fs.changed, (std::vector<std::string>{"create " + state.plik_wyniku, "append " + state.plik_wyniku}));
+      EXPECT_EQ(fs.changed, (std::vector<std::string>{"create " + state.plik_wyniku,
+                                                      "append " + state.plik_wyniku}));
     } else {
       EXPECT_FALSE(std::filesystem::exists(state.plik_wyniku));
-      EXPECT_EQ(fs.changed, (std::vector<std::string>{"create " + state.plik_wyniku, "delete " + state.plik_wyniku}));
+      EXPECT_EQ(fs.changed, (std::vector<std::string>{"create " + state.plik_wyniku,
+                                                      "delete " + state.plik_wyniku}));
     }
     EXPECT_EQ(read_file(absolute), "name: kolo\r\n");
   }
