@@ -1,5 +1,7 @@
 #include "analysis/czytaj_mmd.h"
 
+#include <optional>
+
 #include "analysis/mmd_scanner.h"
 #include "analysis/model_reader.h"
 
@@ -11,9 +13,13 @@ struct Raport {
   std::string poczatek;  // "Plik: " + kat + mmd
   std::vector<std::string> linie;
 
-  void r1() { linie.push_back(poczatek + " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem."); }
+  void r1() {
+    linie.push_back(poczatek +
+                    " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.");
+  }
   void r2(const std::string& plik_modelu) {
-    linie.push_back(poczatek + " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " +
+    linie.push_back(poczatek +
+                    " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " +
                     plik_modelu);
   }
   void r3(const std::string& plik_modelu, const std::string& nazwa, const std::string& klucz) {
@@ -21,14 +27,17 @@ struct Raport {
                     " z wpisu mmd: " + klucz);
   }
   void r4(const std::string& plik_modelu, const std::string& nazwa) {
-    linie.push_back(poczatek + " Plik t3d: " + plik_modelu + " Submodel: " + nazwa + " ma SelfIllum na False");
+    linie.push_back(poczatek + " Plik t3d: " + plik_modelu + " Submodel: " + nazwa +
+                    " ma SelfIllum na False");
   }
   void r5(const std::string& plik_modelu, const std::string& nazwa) {
-    linie.push_back(poczatek + " Plik t3d: " + plik_modelu + " Submodel: " + nazwa + " ma SelfIllum na True");
+    linie.push_back(poczatek + " Plik t3d: " + plik_modelu + " Submodel: " + nazwa +
+                    " ma SelfIllum na True");
   }
 };
 
-bool czy_pominac_kabine(const std::string& plik_modelu, const WpisyMmd& w, const OpcjeAnalizy& opcje) {
+bool czy_pominac_kabine(const std::string& plik_modelu, const WpisyMmd& w,
+                        const OpcjeAnalizy& opcje) {
   if (opcje.pomijaj_identyczne && equals_ci(plik_modelu, w.model_glowny)) return true;
   for (const auto& prefiks : opcje.poczatki_kabin)
     if (starts_with_ci(plik_modelu, prefiks)) return true;
@@ -50,14 +59,25 @@ void sprawdz_model_glowny(const std::string& plik_modelu, const WpisyMmd& w, con
   }
 }
 
-void sprawdz_kabine(const std::string& plik_modelu, const WpisyMmd& w, const Model& model,
-                    Raport& raport) {
-  for (const auto& wpis : w.wpisy_ruchu)
-    if (!model.znajdz(fold_case(wpis.nazwa))) raport.r3(plik_modelu, wpis.nazwa, wpis.klucz);
+// The rows' names case-folded, once per vehicle file: both cabs use them.
+struct ZlozoneNazwy {
+  std::vector<std::string> ruchu, lampek;
+  explicit ZlozoneNazwy(const WpisyMmd& w) {
+    for (const auto& wpis : w.wpisy_ruchu) ruchu.push_back(fold_case(wpis.nazwa));
+    for (const auto& wpis : w.wpisy_lampek) lampek.push_back(fold_case(wpis.nazwa));
+  }
+};
+
+void sprawdz_kabine(const std::string& plik_modelu, const WpisyMmd& w, const ZlozoneNazwy& z,
+                    const Model& model, Raport& raport) {
+  for (std::size_t k = 0; k < w.wpisy_ruchu.size(); ++k)
+    if (!model.znajdz(z.ruchu[k]))
+      raport.r3(plik_modelu, w.wpisy_ruchu[k].nazwa, w.wpisy_ruchu[k].klucz);
 
   std::vector<const WpisLampki*> brakujace;
-  for (const auto& wpis : w.wpisy_lampek) {
-    const Submodel* sub = model.znajdz(fold_case(wpis.nazwa));
+  for (std::size_t k = 0; k < w.wpisy_lampek.size(); ++k) {
+    const WpisLampki& wpis = w.wpisy_lampek[k];
+    const Submodel* sub = model.znajdz(z.lampek[k]);
     if (!sub) {
       brakujace.push_back(&wpis);
       continue;
@@ -90,6 +110,7 @@ std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string&
       raport.r1();
   }
 
+  std::optional<ZlozoneNazwy> zlozone;
   for (const std::string* plik : {&w.model_kabiny1, &w.model_kabiny2}) {
     const std::string& plik_modelu = *plik;
     if (w.wpisy_ruchu.empty() && w.wpisy_lampek.empty()) break;
@@ -99,8 +120,10 @@ std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string&
       model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings);
     if (!model || !model->wczytano)
       raport.r2(plik_modelu);
-    else
-      sprawdz_kabine(plik_modelu, w, *model, raport);
+    else {
+      if (!zlozone) zlozone.emplace(w);
+      sprawdz_kabine(plik_modelu, w, *zlozone, *model, raport);
+    }
   }
   return std::move(raport.linie);
 }

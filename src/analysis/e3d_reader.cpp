@@ -18,24 +18,35 @@ constexpr std::size_t kBlock = 128 * 1024;  // fits the cache: the kernel copies
 std::size_t find_ascii_marker(const unsigned char* p, std::size_t len) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // Sixteen candidate positions at a time: each of the four bytes compared
-  // at its own offset, letters with the case bit set.
+  // The '0' is rare in model data: look for it 64 bytes at a time, and test
+  // the three letters before it only in the sixteen bytes that hold one.
   const __m128i bit = _mm_set1_epi8(0x20);
   const __m128i n = _mm_set1_epi8('n'), a = _mm_set1_epi8('a'), m = _mm_set1_epi8('m'),
                 z = _mm_set1_epi8('0');
-  for (; i + 19 <= len; i += 16) {
-    auto at = [&](std::size_t k) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k));
-    };
-    const __m128i hit = _mm_and_si128(
-        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at(0), bit), n),
-                      _mm_cmpeq_epi8(_mm_or_si128(at(1), bit), a)),
-        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at(2), bit), m), _mm_cmpeq_epi8(at(3), z)));
-    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  auto load = [&](std::size_t k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+  };
+  auto markers_at = [&](std::size_t k) {  // candidate starts k .. k + 15
+    return _mm_movemask_epi8(
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(load(k), bit), n),
+                                    _mm_cmpeq_epi8(_mm_or_si128(load(k + 1), bit), a)),
+                      _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(load(k + 2), bit), m),
+                                    _mm_cmpeq_epi8(load(k + 3), z))));
+  };
+  for (; i + 67 <= len; i += 64) {
+    const __m128i zeros = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(load(i + 3), z), _mm_cmpeq_epi8(load(i + 19), z)),
+        _mm_or_si128(_mm_cmpeq_epi8(load(i + 35), z), _mm_cmpeq_epi8(load(i + 51), z)));
+    if (_mm_movemask_epi8(zeros) == 0) continue;
+    for (std::size_t k = i; k < i + 64; k += 16)
+      if (const int mask = markers_at(k)) return k + static_cast<std::size_t>(__builtin_ctz(mask));
   }
+  for (; i + 19 <= len; i += 16)
+    if (const int mask = markers_at(i)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
 #endif
   for (; i + 4 <= len; ++i)
-    if ((p[i] | 0x20) == 'n' && (p[i + 1] | 0x20) == 'a' && (p[i + 2] | 0x20) == 'm' && p[i + 3] == '0')
+    if ((p[i] | 0x20) == 'n' && (p[i + 1] | 0x20) == 'a' && (p[i + 2] | 0x20) == 'm' &&
+        p[i + 3] == '0')
       return i;
   return len;
 }
@@ -44,8 +55,8 @@ std::size_t find_ascii_marker(const unsigned char* p, std::size_t len) {
 // straddles two reads is found: each read keeps the last three bytes.
 std::int64_t find_marker(InputFile& file, const Codec& codec, std::string& buf, bool* error) {
   const bool zero_is_unique = codec.folded_ascii('0') == '0';
-  std::uint64_t base = 0;   // file offset of buf[0]
-  std::size_t keep = 0;     // bytes carried from the previous read
+  std::uint64_t base = 0;  // file offset of buf[0]
+  std::size_t keep = 0;    // bytes carried from the previous read
   const std::uint64_t size = file.size();
   while (base + keep < size) {
     const auto want =

@@ -1,5 +1,6 @@
 #include "analysis/mmd_scanner.h"
 
+#include "analysis/ascii_ci.h"
 #include "analysis/oczysc_linie.h"
 #include "analysis/warnings.h"
 #include "platform/line_reader.h"
@@ -45,7 +46,8 @@ void skanuj(std::string_view linia, std::string_view zlozona, WpisyMmd& w, const
     if (w.model_kabiny1.empty() && holds("cab1model:")) w.model_kabiny1 = text(wartosc);
     if (w.model_kabiny2.empty() && holds("cab2model:")) w.model_kabiny2 = text(wartosc);
   }
-  if (holds_word("mov ") || holds_word("rot ")) w.wpisy_ruchu.push_back({text(klucz), text(wartosc)});
+  if (holds_word("mov ") || holds_word("rot "))
+    w.wpisy_ruchu.push_back({text(klucz), text(wartosc)});
   const std::string_view klucz_zlozony = zlozona.substr(0, zlozona.find(' '));
   if (klucz_zlozony.starts_with("i-") && klucz.ends_with(':')) {
     w.wpisy_lampek.push_back({text(klucz), text(wartosc) + "_on", '1'});
@@ -57,6 +59,29 @@ void skanuj(std::string_view linia, std::string_view zlozona, WpisyMmd& w, const
 }
 
 std::string as_is(std::string_view s) { return std::string(s); }
+
+// Whether a raw line could pass one of the tests, without cleaning it: its
+// first piece begins with "i-" or "anim", or it holds "model", "mov" or "rot".
+// Cleaning only turns blanks into single spaces, so no line that passes a
+// test fails this.
+bool may_feed_a_test(std::string_view raw) {
+  const std::size_t p = raw.find_first_not_of(" \t;");
+  if (p == std::string_view::npos) return false;
+  const std::string_view rest = raw.substr(p);
+  if (ascii::starts_with_ci(rest, "i-") || ascii::starts_with_ci(rest, "anim")) return true;
+  for (std::size_t i = p; i < raw.size(); ++i) {
+    const char ch = ascii::lower(raw[i]);
+    if (ch == 'm') {
+      if (ascii::starts_with_ci(raw.substr(i), "mo")) {
+        const std::string_view at = raw.substr(i);
+        if (ascii::starts_with_ci(at, "model") || ascii::starts_with_ci(at, "mov")) return true;
+      }
+    } else if (ch == 'r' && ascii::starts_with_ci(raw.substr(i), "rot")) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -82,6 +107,7 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
     std::string zlozona;
     auto text = [&](std::string_view piece) { return codec.decode(piece); };
     while (reader.next(raw)) {
+      if (!may_feed_a_test(raw)) continue;
       oczysc_linie(raw);
       if (raw.empty() || raw.starts_with("//")) continue;
       zlozona.assign(raw);

@@ -20,6 +20,10 @@ class ModelCache {
   /// The model for `key`, loading it with `load` the first time. Concurrent
   /// callers for the same key wait for the one load.
   std::shared_ptr<const Model> get(const std::string& key, const Loader& load);
+  /// Called around a wait for another caller's load, so that a pool can
+  /// run other work on the core meanwhile.
+  void set_wait_hooks(std::function<void()> before_wait, std::function<void()> after_wait);
+
   /// How many models were loaded (parsed) so far.
   std::size_t loads() const;
 
@@ -37,6 +41,7 @@ class ModelCache {
   std::map<std::string, Slot> slots_;
   std::map<std::string, std::string> paths_;
   std::size_t loads_ = 0;
+  std::function<void()> before_wait_, after_wait_;
 };
 
 }  // namespace kirsal

@@ -2,36 +2,21 @@
 
 namespace kirsal {
 
-namespace {
-// Most lines are clean already.
-bool is_clean(const std::string& linia) {
-  if (linia.empty()) return true;
-  if (linia.front() == ' ' || linia.back() == ' ') return false;
-  char prev = 0;
-  for (char ch : linia) {
-    if (ch == ';' || ch == '\t' || (ch == ' ' && prev == ' ')) return false;
-    prev = ch;
-  }
-  return true;
-}
-}  // namespace
-
 void oczysc_linie(std::string& linia) {
-  if (is_clean(linia)) return;
-  // One pass gives what the replace-trim-collapse steps give.
-  std::string out;
-  out.reserve(linia.size());
+  // One pass in place gives what replacing, trimming and collapsing give:
+  // the write position never passes the read position.
+  std::size_t w = 0;
   bool pending_space = false;
-  for (char ch : linia) {
+  for (const char ch : linia) {
     if (ch == ';' || ch == '\t' || ch == ' ') {
-      pending_space = !out.empty();
+      pending_space = w > 0;
       continue;
     }
-    if (pending_space) out += ' ';
+    if (pending_space) linia[w++] = ' ';
     pending_space = false;
-    out += ch;
+    linia[w++] = ch;
   }
-  linia.swap(out);
+  linia.resize(w);
 }
 
 std::vector<std::string_view> podziel(std::string_view linia) {

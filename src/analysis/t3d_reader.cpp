@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "analysis/ascii_ci.h"
 #include "analysis/model_reader.h"
 #include "analysis/oczysc_linie.h"
 #include "platform/line_reader.h"
@@ -33,6 +34,10 @@ struct TextModelState {
 };
 
 void apply_line_rules(std::string_view raw, const Codec& codec, TextModelState& st) {
+  // Most lines that hold a colon hold neither key: test the bytes first.
+  if (codec.ascii_keys_exact() && !ascii::contains_ci(raw, "name:") &&
+      !(st.czeka_selfillum && ascii::contains_ci(raw, "selfillum:")))
+    return;
   std::string linia = codec.decode(raw);
   const bool comment = linia.starts_with("//");
   if (!comment && contains_ci(linia, "name:")) {
@@ -137,8 +142,10 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
   }
   // The last line needs no terminator.
   if (len > 0) {
-    if (buf.size() == len) buf.push_back(term);
-    else buf[len] = term;
+    if (buf.size() == len)
+      buf.push_back(term);
+    else
+      buf[len] = term;
     process_complete_lines(buf.data(), len + 1);
   }
   return st.model;

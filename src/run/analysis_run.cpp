@@ -60,16 +60,50 @@ VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, Fi
   return result;
 }
 
+// At most `jobs` threads analyse at a time; one that waits for a model
+// another thread is reading gives its turn away meanwhile.
+class Turns {
+ public:
+  explicit Turns(unsigned n) : free_(n) {}
+  void take() {
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, [&] { return free_ > 0; });
+    --free_;
+  }
+  void give() {
+    {
+      std::lock_guard lock(mutex_);
+      ++free_;
+    }
+    freed_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  unsigned free_;
+};
+
 // Workers analyse vehicle files ahead of the writer, at most `window` files
 // ahead of it, so a writer held by a modal window holds the workers too.
+// Vehicles of one folder share models, so neighbours often wait for the same
+// model: there are more threads than turns, to keep every turn busy.
 class Prefetcher {
  public:
   Prefetcher(const std::vector<std::string>& files, const OpcjeAnalizy& opcje, FileSystem& fs,
              const Codec& codec, ModelCache& cache, unsigned jobs)
-      : files_(files), opcje_(opcje), fs_(fs), codec_(codec), cache_(cache),
-        window_(std::max<std::size_t>(4, static_cast<std::size_t>(jobs) * 4)),
-        results_(files.size()), ready_(files.size(), false) {
-    for (unsigned t = 0; t < jobs; ++t) workers_.emplace_back([this] { work(); });
+      : files_(files),
+        opcje_(opcje),
+        fs_(fs),
+        codec_(codec),
+        cache_(cache),
+        turns_(jobs),
+        window_(static_cast<std::size_t>(threads_for(jobs)) * 4),
+        results_(files.size()),
+        ready_(files.size(), false) {
+    cache_.set_wait_hooks([this] { turns_.give(); }, [this] { turns_.take(); });
+    const unsigned threads = threads_for(jobs);
+    for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
   }
   ~Prefetcher() {
     {
@@ -78,6 +112,7 @@ class Prefetcher {
     }
     changed_.notify_all();
     for (auto& w : workers_) w.join();
+    cache_.set_wait_hooks(nullptr, nullptr);
   }
   VehicleResult take(std::size_t k) {
     std::unique_lock lock(mutex_);
@@ -94,11 +129,14 @@ class Prefetcher {
       std::size_t k;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || (next_ < files_.size() && next_ < written_ + window_); });
+        changed_.wait(
+            lock, [&] { return stop_ || (next_ < files_.size() && next_ < written_ + window_); });
         if (stop_ || next_ >= files_.size()) return;
         k = next_++;
       }
+      turns_.take();
       VehicleResult r = analyse_one(files_[k], opcje_, fs_, codec_, cache_);
+      turns_.give();
       {
         std::lock_guard lock(mutex_);
         results_[k] = std::move(r);
@@ -108,11 +146,14 @@ class Prefetcher {
     }
   }
 
+  static unsigned threads_for(unsigned jobs) { return std::min(jobs * 4, 512u); }
+
   const std::vector<std::string>& files_;
   const OpcjeAnalizy& opcje_;
   FileSystem& fs_;
   const Codec& codec_;
   ModelCache& cache_;
+  Turns turns_;
   const std::size_t window_;
   std::vector<VehicleResult> results_;
   std::vector<char> ready_;
@@ -165,7 +206,8 @@ RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const C
     if (!state.pliki_mmd.empty()) {
       observer.set_phase(kFazaSortowanie);
       observer.process_events();
-      SortowanieSzybkie(state.pliki_mmd, 0, static_cast<long>(state.pliki_mmd.size()) - 1, collation);
+      SortowanieSzybkie(state.pliki_mmd, 0, static_cast<long>(state.pliki_mmd.size()) - 1,
+                        collation);
     }
   }
   state.pomijaj_identyczne = check1;
@@ -175,7 +217,8 @@ RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const C
   const std::size_t total = state.pliki_mmd.size();
   const unsigned jobs = std::max(1u, options.jobs);
   std::unique_ptr<Prefetcher> prefetcher;
-  if (jobs > 1 && total > 1) prefetcher = std::make_unique<Prefetcher>(state.pliki_mmd, opcje, fs, codec, cache, jobs);
+  if (jobs > 1 && total > 1)
+    prefetcher = std::make_unique<Prefetcher>(state.pliki_mmd, opcje, fs, codec, cache, jobs);
 
   bool write_failed = false;
   bool stopped = false;

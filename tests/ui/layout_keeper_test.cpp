@@ -216,6 +216,9 @@ struct RefusalCase {
   float interior_w, interior_h;
 };
 
+// Test names, not bytes, in the test list.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
+
 class LayoutKeeperSizeTest : public ::testing::TestWithParam<RefusalCase> {};
 
 // One control: left 1000, right margin 2000, top 500, bottom margin 1500.
@@ -319,6 +322,9 @@ struct OverlapCase {
   std::vector<LayoutKeeper::Pair> pairs;
   bool accepted;
 };
+
+// Test names, not bytes, in the test list.
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.what; }
 
 class LayoutKeeperOverlapTest : public ::testing::TestWithParam<OverlapCase> {};
 

@@ -17,6 +17,9 @@ struct IniCase {
   Strings messages;
 };
 
+// Test names, not bytes, in the test list.
+void PrintTo(const IniCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string kNoFile = "\x01";
 
 class OdczytIni : public testing::TestWithParam<IniCase> {};

@@ -10,6 +10,9 @@ struct CleanCase {
   const char* expected;
 };
 
+// Test names, not bytes, in the test list.
+void PrintTo(const CleanCase& c, std::ostream* os) { *os << c.input; }
+
 class OczyscLinie : public testing::TestWithParam<CleanCase> {};
 
 TEST_P(OczyscLinie, GivesTheCleanLine) {
