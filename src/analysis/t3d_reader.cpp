@@ -75,7 +75,8 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
 
   // buf[0, len) holds the unprocessed bytes, from the start of a line on.
   // It is allocated once and grows only for a line longer than itself.
-  std::string buf(2 * kChunk, '\0');
+  std::string buf(static_cast<std::size_t>(std::min<std::uint64_t>(2 * kChunk, file.size() + 1)),
+                  '\0');
   std::size_t len = 0;
   std::size_t scanned = 0;  // bytes of buf already searched for a terminator
   bool skip_lf = false;     // the last line ended with a CR whose LF is still unread
@@ -106,8 +107,9 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
   };
 
   while (at < size) {
-    if (buf.size() - len < kChunk) buf.resize(std::max(2 * buf.size(), len + kChunk));
-    const std::int64_t n = file.read_at(at, buf.data() + len, kChunk);
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at));
+    if (buf.size() - len < want + 1) buf.resize(std::max(2 * buf.size(), len + want + 1));
+    const std::int64_t n = file.read_at(at, buf.data() + len, want);
     if (n < 0) {
       *read_error = true;
       return st.model;
