@@ -9,6 +9,13 @@ namespace kirsal {
 /// The folder that holds the running program file, without a trailing separator.
 std::string program_folder();
 
+/// Whether the standard error stream is a terminal (progress is shown then).
+bool stderr_is_terminal();
+/// Writes UTF-8 text to the standard error stream as the terminal expects it.
+void write_stderr(const std::string& utf8);
+/// Writes bytes to the standard output stream unchanged.
+void write_stdout(const std::string& text);
+
 /// Held for the life of the window program; another program instance that
 /// tries to take it learns that one is running.
 class InstanceLock {

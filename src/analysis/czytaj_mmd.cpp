@@ -1,0 +1,120 @@
+#include "analysis/czytaj_mmd.h"
+
+#include "analysis/mmd_scanner.h"
+#include "analysis/model_reader.h"
+
+namespace kirsal {
+
+namespace {
+
+struct Raport {
+  std::string poczatek;  // "Plik: " + kat + mmd
+  std::vector<std::string> linie;
+
+  void r1() { linie.push_back(poczatek + " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem."); }
+  void r2(const std::string& plik_modelu) {
+    linie.push_back(poczatek + " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " +
+                    plik_modelu);
+  }
+  void r3(const std::string& plik_modelu, const std::string& nazwa, const std::string& klucz) {
+    linie.push_back(poczatek + " Plik t3d: " + plik_modelu + " Brak submodelu: " + nazwa +
+                    " z wpisu mmd: " + klucz);
+  }
+  void r4(const std::string& plik_modelu, const std::string& nazwa) {
+    linie.push_back(poczatek + " Plik t3d: " + plik_modelu + " Submodel: " + nazwa + " ma SelfIllum na False");
+  }
+  void r5(const std::string& plik_modelu, const std::string& nazwa) {
+    linie.push_back(poczatek + " Plik t3d: " + plik_modelu + " Submodel: " + nazwa + " ma SelfIllum na True");
+  }
+};
+
+bool czy_pominac_kabine(const std::string& plik_modelu, const WpisyMmd& w, const OpcjeAnalizy& opcje) {
+  if (opcje.pomijaj_identyczne && equals_ci(plik_modelu, w.model_glowny)) return true;
+  for (const auto& prefiks : opcje.poczatki_kabin)
+    if (starts_with_ci(plik_modelu, prefiks)) return true;
+  return false;
+}
+
+void sprawdz_model_glowny(const std::string& plik_modelu, const WpisyMmd& w, const Model& model,
+                          Raport& raport) {
+  for (const auto& wpis : w.wpisy_anim) {
+    const std::string prefiks = fold_case(wpis.prefiks);
+    bool znaleziono = false;
+    for (const auto& nazwa : model.zlozone) {
+      if (nazwa.starts_with(prefiks)) {
+        znaleziono = true;
+        break;
+      }
+    }
+    if (!znaleziono) raport.r3(plik_modelu, wpis.prefiks, wpis.klucz);
+  }
+}
+
+void sprawdz_kabine(const std::string& plik_modelu, const WpisyMmd& w, const Model& model,
+                    Raport& raport) {
+  for (const auto& wpis : w.wpisy_ruchu)
+    if (!model.znajdz(fold_case(wpis.nazwa))) raport.r3(plik_modelu, wpis.nazwa, wpis.klucz);
+
+  std::vector<const WpisLampki*> brakujace;
+  for (const auto& wpis : w.wpisy_lampek) {
+    const Submodel* sub = model.znajdz(fold_case(wpis.nazwa));
+    if (!sub) {
+      brakujace.push_back(&wpis);
+      continue;
+    }
+    // Only the first submodel of the name is compared.
+    if (sub->selfillum == 0) continue;
+    if (wpis.oczekiwany == '1' && sub->selfillum != '1') raport.r4(plik_modelu, wpis.nazwa);
+    if (wpis.oczekiwany == '2' && sub->selfillum != '2') raport.r5(plik_modelu, wpis.nazwa);
+  }
+  for (const auto* wpis : brakujace) raport.r3(plik_modelu, wpis->nazwa, wpis->klucz);
+}
+
+}  // namespace
+
+std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string& mmd,
+                                      const OpcjeAnalizy& opcje, Srodowisko& env) {
+  Raport raport{"Plik: " + kat + mmd, {}};
+  const WpisyMmd w = czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings);
+
+  // A model is read only when entries are checked against it: nothing else
+  // depends on its contents.
+  if (!w.wpisy_anim.empty()) {
+    const std::string& plik_modelu = w.model_glowny;
+    std::shared_ptr<const Model> model;
+    if (!plik_modelu.empty())
+      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings);
+    if (model && model->wczytano)
+      sprawdz_model_glowny(plik_modelu, w, *model, raport);
+    else
+      raport.r1();
+  }
+
+  for (const std::string* plik : {&w.model_kabiny1, &w.model_kabiny2}) {
+    const std::string& plik_modelu = *plik;
+    if (w.wpisy_ruchu.empty() && w.wpisy_lampek.empty()) break;
+    if (czy_pominac_kabine(plik_modelu, w, opcje)) continue;
+    std::shared_ptr<const Model> model;
+    if (!plik_modelu.empty())
+      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings);
+    if (!model || !model->wczytano)
+      raport.r2(plik_modelu);
+    else
+      sprawdz_kabine(plik_modelu, w, *model, raport);
+  }
+  return std::move(raport.linie);
+}
+
+bool dopisz_wynik(FileSystem& fs, const Codec& codec, const std::string& plik_wyniku,
+                  const std::string& linia_wyniku) {
+  return fs.append(plik_wyniku, codec.encode(linia_wyniku) + "\r\n");
+}
+
+bool czytaj_mmd(const std::string& kat, const std::string& mmd, const OpcjeAnalizy& opcje,
+                Srodowisko& env, const std::string& plik_wyniku) {
+  for (const auto& linia : analizuj_mmd(kat, mmd, opcje, env))
+    if (!dopisz_wynik(env.fs, env.codec, plik_wyniku, linia)) return false;
+  return true;
+}
+
+}  // namespace kirsal

@@ -1,0 +1,76 @@
+#include "analysis/model_reader.h"
+
+#include "analysis/model_cache.h"
+#include "analysis/warnings.h"
+#include "platform/path_lookup.h"
+#include "platform/utf8.h"
+
+namespace kirsal {
+
+void Model::index() {
+  zlozone.clear();
+  pierwszy.clear();
+  zlozone.reserve(submodele.size());
+  for (std::size_t i = 0; i < submodele.size(); ++i) {
+    zlozone.push_back(fold_case(submodele[i].nazwa));
+    pierwszy.emplace(zlozone.back(), i);  // keeps the first of equal names
+  }
+}
+
+const Submodel* Model::znajdz(const std::string& folded_name) const {
+  const auto it = pierwszy.find(folded_name);
+  return it == pierwszy.end() ? nullptr : &submodele[it->second];
+}
+
+std::string_view nazwa_pliku_modelu(std::string_view plik_modelu) {
+  if (plik_modelu.ends_with('#')) plik_modelu.remove_suffix(1);
+  return plik_modelu;
+}
+
+std::string nazwa_e3d(std::string_view plik_modelu) {
+  // Four characters, not bytes: a name may end in Polish letters.
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < plik_modelu.size();) {
+    utf8::next(plik_modelu, i);
+    ++count;
+  }
+  if (count < 4) return {};
+  std::size_t keep = count - 4;
+  std::size_t i = 0;
+  while (keep-- > 0) utf8::next(plik_modelu, i);
+  return std::string(plik_modelu.substr(0, i)) + ".e3d";
+}
+
+Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& path,
+                         bool binary, WarningSink* warnings) {
+  Model model;
+  const auto length = fs.file_length(path);
+  if (!length || *length < 4) return model;
+  auto file = fs.open_read(path);
+  bool error = !file;
+  if (file) model = binary ? parsuj_e3d(*file, codec, &error) : parsuj_t3d(*file, codec, &error);
+  if (error) {
+    if (warnings) warnings->warning(warning_cannot_read(path));
+    return Model{};
+  }
+  model.index();
+  return model;
+}
+
+std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
+                                          const std::string& kat, std::string_view plik_modelu,
+                                          ModelCache* cache, WarningSink* warnings) {
+  auto load = [&](const std::string& path, bool binary) -> std::shared_ptr<const Model> {
+    auto read = [&] { return czytaj_plik_modelu(fs, codec, path, binary, warnings); };
+    if (cache) return cache->get((binary ? "b:" : "t:") + path, read);
+    return std::make_shared<const Model>(read());
+  };
+  const std::string_view nazwa = nazwa_pliku_modelu(plik_modelu);
+  if (const std::string e3d = nazwa_e3d(nazwa); !e3d.empty()) {
+    auto model = load(resolve_ignoring_case(fs, kat, e3d), true);
+    if (model->wczytano) return model;
+  }
+  return load(resolve_ignoring_case(fs, kat, nazwa), false);
+}
+
+}  // namespace kirsal

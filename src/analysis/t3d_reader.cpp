@@ -1,0 +1,137 @@
+// The text model: "name:" lines give submodels, the first "selfillum:" line
+// after a name line gives that submodel's self-illumination.
+//
+// Both keys hold a ':', and most of a model is vertex lines without one, so
+// the file is scanned for ':' and only lines that hold one are decoded.
+
+#include <cstring>
+
+#include "analysis/model_reader.h"
+#include "analysis/oczysc_linie.h"
+#include "platform/line_reader.h"
+
+namespace kirsal {
+
+namespace {
+
+// Position of the last `ch` in p[from, to), or `to` when there is none.
+std::size_t last_of(const char* p, std::size_t from, std::size_t to, char ch) {
+#ifdef __GLIBC__
+  const void* hit = ::memrchr(p + from, ch, to - from);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - p) : to;
+#else
+  for (std::size_t k = to; k > from; --k)
+    if (p[k - 1] == ch) return k - 1;
+  return to;
+#endif
+}
+
+struct TextModelState {
+  Model model;
+  bool czeka_selfillum = false;
+};
+
+void apply_line_rules(std::string_view raw, const Codec& codec, TextModelState& st) {
+  std::string linia = codec.decode(raw);
+  const bool comment = linia.starts_with("//");
+  if (!comment && contains_ci(linia, "name:")) {
+    oczysc_linie(linia);
+    const auto czesci = podziel(linia);
+    st.czeka_selfillum = true;
+    if (czesci.size() >= 2) st.model.submodele.push_back({std::string(czesci[1]), 0});
+  }
+  if (!linia.starts_with("//") && st.czeka_selfillum && contains_ci(linia, "selfillum:")) {
+    oczysc_linie(linia);
+    const auto czesci = podziel(linia);
+    st.czeka_selfillum = false;
+    if (czesci.size() >= 2 && !st.model.submodele.empty()) {
+      if (equals_ci(czesci[1], "true"))
+        st.model.submodele.back().selfillum = '1';
+      else if (equals_ci(czesci[1], "false"))
+        st.model.submodele.back().selfillum = '2';
+    }
+  }
+}
+
+}  // namespace
+
+Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
+  TextModelState st;
+  st.model.wczytano = true;
+  bool failed = false;
+  const bool lf_mode = holds_no_cr(file, &failed);
+  if (failed) {
+    *read_error = true;
+    return st.model;
+  }
+  const char term = lf_mode ? '\n' : '\r';
+  constexpr std::size_t kChunk = 1 << 20;
+
+  std::string buf;          // from the start of the current line on
+  std::size_t scanned = 0;  // bytes of buf already searched for a terminator
+  bool skip_lf = false;     // the last line ended with a CR whose LF is still unread
+  std::uint64_t at = 0;
+  const std::uint64_t size = file.size();
+
+  auto process_complete_lines = [&](std::size_t end) {
+    // buf[0, end) holds whole lines, each followed by its terminator.
+    const char* p = buf.data();
+    std::size_t line_start = 0;
+    std::size_t from = 0;
+    while (from < end) {
+      const void* colon = std::memchr(p + from, ':', end - from);
+      if (!colon) break;
+      const std::size_t c = static_cast<std::size_t>(static_cast<const char*>(colon) - p);
+      // The line that holds the colon starts after the last terminator before it.
+      if (const std::size_t k = last_of(p, line_start, c, term); k != c) line_start = k + 1;
+      if (!lf_mode && line_start < c && p[line_start] == '\n' && line_start > 0 &&
+          p[line_start - 1] == '\r')
+        ++line_start;
+      const void* t = std::memchr(p + c, term, end - c);
+      const std::size_t line_end = t ? static_cast<std::size_t>(static_cast<const char*>(t) - p) : end;
+      apply_line_rules(std::string_view(p + line_start, line_end - line_start), codec, st);
+      line_start = line_end + 1;
+      if (!lf_mode && line_start < end && p[line_start] == '\n') ++line_start;
+      from = line_start;
+    }
+  };
+
+  while (at < size) {
+    const std::size_t old = buf.size();
+    buf.resize(old + kChunk);
+    const std::int64_t n = file.read_at(at, buf.data() + old, kChunk);
+    if (n < 0) {
+      *read_error = true;
+      return st.model;
+    }
+    buf.resize(old + static_cast<std::size_t>(n));
+    if (n == 0) break;
+    at += static_cast<std::uint64_t>(n);
+    if (skip_lf && !buf.empty() && buf[0] == '\n') buf.erase(0, 1);
+    skip_lf = false;
+    // The last terminator in the new data closes every line before it.
+    const std::size_t last = last_of(buf.data(), scanned, buf.size(), term);
+    if (last == buf.size()) {
+      scanned = buf.size();
+      continue;
+    }
+    std::size_t consumed = last + 1;
+    if (!lf_mode) {
+      if (consumed < buf.size() && buf[consumed] == '\n')
+        ++consumed;
+      else if (consumed == buf.size())
+        skip_lf = true;
+    }
+    process_complete_lines(consumed);
+    buf.erase(0, consumed);
+    scanned = 0;
+  }
+  // The last line needs no terminator.
+  if (!buf.empty()) {
+    buf += term;
+    process_complete_lines(buf.size());
+  }
+  return st.model;
+}
+
+}  // namespace kirsal

@@ -1,0 +1,132 @@
+// File and folder operations on POSIX systems.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file_system.h"
+
+namespace kirsal {
+
+namespace {
+
+class PosixFile : public InputFile {
+ public:
+  PosixFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  ~PosixFile() override { ::close(fd_); }
+  std::uint64_t size() const override { return size_; }
+  std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override {
+    std::size_t done = 0;
+    while (done < n) {
+      const ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (r == 0) break;
+      done += static_cast<std::size_t>(r);
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+};
+
+class PosixFileSystem : public FileSystem {
+ public:
+  bool file_exists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+  bool folder_exists(const std::string& path) override {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  std::optional<std::uint64_t> file_length(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+  std::optional<FolderListing> list_folder(const std::string& path) override {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return std::nullopt;
+    FolderListing listing;
+    std::string base = path;
+    if (!base.empty() && base.back() != '/') base += '/';
+    errno = 0;
+    while (dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      bool is_dir = false;
+      if (e->d_type == DT_DIR) {
+        is_dir = true;
+      } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+        struct stat st;
+        is_dir = ::stat((base + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      }
+      (is_dir ? listing.subfolders : listing.files).push_back(name);
+      errno = 0;
+    }
+    const bool failed = errno != 0;
+    ::closedir(dir);
+    if (failed) return std::nullopt;
+    return listing;
+  }
+  std::optional<std::string> folder_identity(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  }
+  std::unique_ptr<InputFile> open_read(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixFile>(fd, static_cast<std::uint64_t>(st.st_size));
+  }
+  bool create_or_empty(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    return ::close(fd) == 0;
+  }
+  bool append(const std::string& path, std::string_view bytes) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat st;
+    const off_t before = (::fstat(fd, &st) == 0) ? st.st_size : -1;
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+      const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+        break;
+      }
+      done += static_cast<std::size_t>(w);
+    }
+    // A line is there whole or not at all.
+    if (!ok && before >= 0) (void)::ftruncate(fd, before);
+    if (::close(fd) != 0) ok = false;
+    return ok;
+  }
+  bool delete_file(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+  bool ignores_case() const override { return false; }
+};
+
+}  // namespace
+
+FileSystem& system_file_system() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+}  // namespace kirsal

@@ -1,0 +1,65 @@
+// Process-level queries on POSIX systems.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/process.h"
+
+namespace kirsal {
+
+std::string program_folder() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return ".";
+  return exe.parent_path().string();
+}
+
+bool stderr_is_terminal() { return ::isatty(2) == 1; }
+
+void write_stderr(const std::string& utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  std::fflush(stderr);
+}
+
+void write_stdout(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+namespace {
+
+class FlockInstanceLock : public InstanceLock {
+ public:
+  explicit FlockInstanceLock(int fd) : fd_(fd) {}
+  ~FlockInstanceLock() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+std::string lock_folder() {
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) return run;
+  return "/tmp";
+}
+
+}  // namespace
+
+std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& name) {
+  // One lock file per user; the kernel drops the lock when the process ends.
+  const std::string path =
+      lock_folder() + "/" + name + "-" + std::to_string(::getuid()) + ".lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return std::make_unique<FlockInstanceLock>(-1);  // cannot tell: let it run
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FlockInstanceLock>(fd);
+}
+
+}  // namespace kirsal

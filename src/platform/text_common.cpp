@@ -1,0 +1,143 @@
+// The parts of text handling that are the same on every platform.
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "platform/text.h"
+#include "platform/utf8.h"
+
+namespace kirsal {
+
+namespace {
+using EncodeMap = std::unordered_map<char32_t, unsigned char>;
+}
+
+Codec Codec::from_table(std::string name, const std::array<char32_t, 256>& table) {
+  Codec c;
+  c.name_ = std::move(name);
+  auto map = std::make_shared<EncodeMap>();
+  for (int b = 0; b < 256; ++b) {
+    char32_t ch = table[b];
+    if (ch == 0 && b != 0) ch = static_cast<char32_t>(b);  // undefined byte: U+0080 + (b - 0x80)
+    utf8::append(c.decoded_[b], ch);
+    map->emplace(ch, static_cast<unsigned char>(b));  // first byte wins
+    const char32_t f = fold_char(ch);
+    c.folded_ascii_[b] = (f < 0x80) ? static_cast<unsigned char>(f) : 0;
+  }
+  c.encode_map_ = map;
+  return c;
+}
+
+Codec Codec::utf8_passthrough(std::string name) {
+  Codec c;
+  c.name_ = std::move(name);
+  c.utf8_ = true;
+  for (int b = 0; b < 256; ++b) {
+    if (b < 0x80) {
+      c.decoded_[b] = std::string(1, static_cast<char>(b));
+      const char32_t f = fold_char(static_cast<char32_t>(b));
+      c.folded_ascii_[b] = static_cast<unsigned char>(f);
+    } else {
+      c.decoded_[b] = std::string(1, static_cast<char>(b));
+    }
+  }
+  return c;
+}
+
+void Codec::decode_append(std::string_view bytes, std::string& out) const {
+  if (utf8_) {
+    out.append(bytes);
+    return;
+  }
+  for (unsigned char b : bytes) {
+    if (b < 0x80 && decoded_[b].size() == 1 && static_cast<unsigned char>(decoded_[b][0]) == b)
+      out += static_cast<char>(b);
+    else
+      out += decoded_[b];
+  }
+}
+
+std::string Codec::decode(std::string_view bytes) const {
+  std::string out;
+  out.reserve(bytes.size());
+  decode_append(bytes, out);
+  return out;
+}
+
+std::string Codec::encode(std::string_view text) const {
+  if (utf8_) return std::string(text);
+  const auto& map = *static_cast<const EncodeMap*>(encode_map_.get());
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const long c = utf8::next(text, i);
+    if (c < 0) {
+      out += '?';
+      continue;
+    }
+    auto it = map.find(static_cast<char32_t>(c));
+    out += (it == map.end()) ? '?' : static_cast<char>(it->second);
+  }
+  return out;
+}
+
+std::string fold_case(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out += static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b);
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    const long c = utf8::next(s, i);
+    if (c < 0) {
+      out += s[start];
+      continue;
+    }
+    utf8::append(out, fold_char(static_cast<char32_t>(c)));
+  }
+  return out;
+}
+
+namespace {
+bool all_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+char lower_ascii(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch; }
+}  // namespace
+
+bool equals_ci(std::string_view a, std::string_view b) {
+  if (all_ascii(a) && all_ascii(b)) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+    return true;
+  }
+  return fold_case(a) == fold_case(b);
+}
+
+bool starts_with_ci(std::string_view s, std::string_view prefix) {
+  if (all_ascii(prefix) && all_ascii(s.substr(0, std::min(s.size(), prefix.size())))) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+      if (lower_ascii(s[i]) != lower_ascii(prefix[i])) return false;
+    return true;
+  }
+  // Simple folding maps one character to one, so a folded prefix is a
+  // prefix of the folded text exactly when the first characters match.
+  return fold_case(s).starts_with(fold_case(prefix));
+}
+
+bool ends_with_ci(std::string_view s, std::string_view suffix) {
+  return fold_case(s).ends_with(fold_case(suffix));
+}
+
+bool contains_ci(std::string_view s, std::string_view needle) {
+  return fold_case(s).find(fold_case(needle)) != std::string::npos;
+}
+
+}  // namespace kirsal

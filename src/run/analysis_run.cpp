@@ -1,0 +1,229 @@
+#include "run/analysis_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "analysis/czytaj_mmd.h"
+#include "analysis/model_cache.h"
+#include "analysis/warnings.h"
+#include "run/discovery.h"
+#include "run/sort.h"
+
+namespace kirsal {
+
+namespace {
+
+std::string msg_cannot_create(const std::string& path) {
+  return "Nie można utworzyć pliku wyniku: " + path;
+}
+std::string msg_cannot_write(const std::string& path) {
+  return "Nie można zapisać pliku wyniku: " + path;
+}
+std::string msg_cannot_delete(const std::string& path) {
+  return "Nie można usunąć pustego pliku wyniku: " + path;
+}
+
+// What one vehicle file gave: its lines and the warnings met on the way.
+struct VehicleResult {
+  std::vector<std::string> lines;
+  std::vector<std::string> warnings;
+};
+
+class CollectingWarnings : public WarningSink {
+ public:
+  explicit CollectingWarnings(std::vector<std::string>& out) : out_(out) {}
+  void warning(const std::string& text) override { out_.push_back(text); }
+
+ private:
+  std::vector<std::string>& out_;
+};
+
+VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, FileSystem& fs,
+                          const Codec& codec, ModelCache& cache) {
+  VehicleResult result;
+  CollectingWarnings warnings(result.warnings);
+  Srodowisko env{fs, codec, &cache, &warnings};
+  const std::string_view mmd = file_name_of(path);
+  const std::string kat = path.substr(0, path.size() - mmd.size());
+  try {
+    result.lines = analizuj_mmd(kat, std::string(mmd), opcje, env);
+  } catch (const std::exception&) {
+    // Out of memory on a hostile file: the vehicle yields nothing, the run goes on.
+    result.lines.clear();
+    result.warnings.push_back(warning_cannot_read(path));
+  }
+  return result;
+}
+
+// Workers analyse vehicle files ahead of the writer, at most `window` files
+// ahead of it, so a writer held by a modal window holds the workers too.
+class Prefetcher {
+ public:
+  Prefetcher(const std::vector<std::string>& files, const OpcjeAnalizy& opcje, FileSystem& fs,
+             const Codec& codec, ModelCache& cache, unsigned jobs)
+      : files_(files), opcje_(opcje), fs_(fs), codec_(codec), cache_(cache),
+        window_(std::max<std::size_t>(4, static_cast<std::size_t>(jobs) * 4)),
+        results_(files.size()), ready_(files.size(), false) {
+    for (unsigned t = 0; t < jobs; ++t) workers_.emplace_back([this] { work(); });
+  }
+  ~Prefetcher() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (auto& w : workers_) w.join();
+  }
+  VehicleResult take(std::size_t k) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return static_cast<bool>(ready_[k]); });
+    VehicleResult r = std::move(results_[k]);
+    written_ = k + 1;
+    changed_.notify_all();
+    return r;
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::size_t k;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || (next_ < files_.size() && next_ < written_ + window_); });
+        if (stop_ || next_ >= files_.size()) return;
+        k = next_++;
+      }
+      VehicleResult r = analyse_one(files_[k], opcje_, fs_, codec_, cache_);
+      {
+        std::lock_guard lock(mutex_);
+        results_[k] = std::move(r);
+        ready_[k] = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const std::vector<std::string>& files_;
+  const OpcjeAnalizy& opcje_;
+  FileSystem& fs_;
+  const Codec& codec_;
+  ModelCache& cache_;
+  const std::size_t window_;
+  std::vector<VehicleResult> results_;
+  std::vector<char> ready_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t next_ = 0;
+  std::size_t written_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
+};
+
+void collect_targets(FileSystem& fs, const std::vector<std::string>& targets,
+                     std::vector<std::string>& pliki, RunObserver& observer) {
+  std::vector<std::string> found;
+  for (const auto& t : targets) {
+    if (fs.folder_exists(t)) {
+      std::string folder = t;
+      if (folder.back() != kSeparator) folder += kSeparator;
+      zbierz_pliki_mmd(fs, folder, found, &observer);
+    } else if (fs.file_exists(t)) {
+      found.push_back(t);
+    }
+  }
+  std::set<std::string> seen;
+  for (auto& p : found)
+    if (seen.insert(p).second) pliki.push_back(std::move(p));
+}
+
+}  // namespace
+
+RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const Codec& codec,
+                           const Collation& collation, RunObserver& observer,
+                           const RunOptions& options) {
+  RunOutcome outcome;
+  observer.set_analyse_enabled(false);
+  if (!fs.create_or_empty(state.plik_wyniku)) {
+    observer.error(msg_cannot_create(state.plik_wyniku));
+    observer.set_analyse_enabled(true);
+    outcome.status = RunStatus::kResultFileError;
+    return outcome;
+  }
+  observer.set_busy(true);
+  state.pliki_mmd.clear();
+  if (options.targets.empty()) {
+    wszystkie_pliki_mmd(fs, state.sciezka_dostepu, state.pliki_mmd, collation, observer);
+  } else {
+    observer.set_phase(kFazaWypisywanie);
+    observer.process_events();
+    collect_targets(fs, options.targets, state.pliki_mmd, observer);
+    if (!state.pliki_mmd.empty()) {
+      observer.set_phase(kFazaSortowanie);
+      observer.process_events();
+      SortowanieSzybkie(state.pliki_mmd, 0, static_cast<long>(state.pliki_mmd.size()) - 1, collation);
+    }
+  }
+  state.pomijaj_identyczne = check1;
+  const OpcjeAnalizy opcje{state.pomijaj_identyczne, state.poczatki_kabin};
+
+  ModelCache cache;
+  const std::size_t total = state.pliki_mmd.size();
+  const unsigned jobs = std::max(1u, options.jobs);
+  std::unique_ptr<Prefetcher> prefetcher;
+  if (jobs > 1 && total > 1) prefetcher = std::make_unique<Prefetcher>(state.pliki_mmd, opcje, fs, codec, cache, jobs);
+
+  bool write_failed = false;
+  bool stopped = false;
+  for (std::size_t k = 0; k < total; ++k) {
+    const std::string& path = state.pliki_mmd[k];
+    observer.set_phase(kFazaCzytanie);
+    observer.set_current_file(kCzytamPlik + path);
+    observer.progress(k, total);
+    observer.process_events();
+    VehicleResult r = prefetcher ? prefetcher->take(k) : analyse_one(path, opcje, fs, codec, cache);
+    for (const auto& w : r.warnings) observer.warning(w);
+    for (const auto& line : r.lines) {
+      if (!dopisz_wynik(fs, codec, state.plik_wyniku, line)) {
+        write_failed = true;
+        break;
+      }
+      ++outcome.lines;
+    }
+    ++outcome.files;
+    if (write_failed) break;
+    if (observer.stop_requested()) {
+      stopped = true;
+      break;
+    }
+  }
+  prefetcher.reset();
+  outcome.models_parsed = cache.loads();
+  observer.progress(outcome.files, total);
+
+  if (write_failed) {
+    observer.error(msg_cannot_write(state.plik_wyniku));
+    outcome.status = RunStatus::kResultFileError;
+  } else if (stopped) {
+    outcome.status = RunStatus::kStopped;
+  } else {
+    outcome.status = outcome.lines > 0 ? RunStatus::kFindings : RunStatus::kNoFindings;
+  }
+  const auto length = fs.file_length(state.plik_wyniku);
+  if (length && *length == 0 && !fs.delete_file(state.plik_wyniku)) {
+    observer.error(msg_cannot_delete(state.plik_wyniku));
+    outcome.status = RunStatus::kResultFileError;
+  }
+  observer.set_phase("");
+  observer.set_current_file("");
+  state.pliki_mmd.clear();
+  observer.set_analyse_enabled(true);
+  observer.set_busy(false);
+  return outcome;
+}
+
+}  // namespace kirsal

@@ -1,0 +1,220 @@
+#include "run/cli.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "run/analysis_run.h"
+#include "run/config.h"
+#include "run/startup.h"
+
+namespace kirsal {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Użycie: kirsal-cli [--config PLIK] [--data FOLDER] [--result PLIK] [--analyse-same-cab]\n"
+    "                   [--jobs N] [--quiet] [--help] [--version] [POJAZD.mmd | FOLDER]...\n"
+    "\n"
+    "Sprawdza, czy submodele wypisane w plikach mmd są w modelach t3d/e3d, i zapisuje\n"
+    "każdy brak jako jeden wiersz pliku wyniku.\n"
+    "\n"
+    "  --config PLIK        plik konfiguracji (domyślnie kirsal.ini obok programu)\n"
+    "  --data FOLDER        folder danych symulatora zamiast podanego w konfiguracji\n"
+    "  --result PLIK        plik wyniku (domyślnie wynik.txt obok programu)\n"
+    "  --analyse-same-cab   analizuj też kabinę o tej samej nazwie pliku co model główny\n"
+    "  --jobs N             liczba wątków (domyślnie wszystkie rdzenie; 1 = po kolei)\n"
+    "  --quiet              bez postępu na stderr\n"
+    "  --help               ten opis\n"
+    "  --version            wersja programu\n"
+    "  POJAZD.mmd, FOLDER   tylko te pliki mmd i foldery zamiast całej instalacji\n"
+    "\n"
+    "Kod wyjścia: 0 brak uwag, 1 zapisano uwagi, 2 błąd konfiguracji lub wywołania.\n";
+
+struct CliOptions {
+  std::string config;
+  std::optional<std::string> data;
+  std::string result;
+  bool analyse_same_cab = false;
+  unsigned jobs = 0;
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> targets;
+};
+
+class StderrMessages : public MessageSink {
+ public:
+  void show_message(const std::string& text) override { write_stderr(text + "\n"); }
+};
+
+class SilentMessages : public MessageSink {
+ public:
+  void show_message(const std::string&) override {}
+};
+
+class TerminalObserver : public RunObserver {
+ public:
+  explicit TerminalObserver(bool progress) : progress_(progress) {}
+  void set_phase(const std::string& text) override {
+    if (progress_ && !text.empty() && text != phase_) {
+      clear_line();
+      write_stderr(text + "\n");
+    }
+    phase_ = text;
+  }
+  void set_current_file(const std::string& text) override { file_ = text; }
+  void process_events() override {}
+  void set_busy(bool) override {}
+  void set_analyse_enabled(bool) override {}
+  void warning(const std::string& text) override {
+    clear_line();
+    write_stderr(text + "\n");
+  }
+  void error(const std::string& text) override {
+    clear_line();
+    write_stderr(text + "\n");
+  }
+  void progress(std::size_t done, std::size_t total) override {
+    if (!progress_) return;
+    std::string line = "\r[" + std::to_string(done) + "/" + std::to_string(total) + "] " + file_;
+    if (line.size() > 200) line = line.substr(0, 200);
+    write_stderr(line + "\x1b[K");
+    shown_ = true;
+    if (done == total) clear_line();
+  }
+
+ private:
+  void clear_line() {
+    if (shown_) write_stderr("\r\x1b[K");
+    shown_ = false;
+  }
+  bool progress_;
+  bool shown_ = false;
+  std::string phase_;
+  std::string file_;
+};
+
+// Returns an error text, or empty when the arguments are fine.
+std::string parse(int argc, char** argv, CliOptions& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    if (a == "--config") {
+      if (!value(o.config)) return "Brak wartości opcji --config";
+    } else if (a == "--data") {
+      std::string v;
+      if (!value(v)) return "Brak wartości opcji --data";
+      o.data = v;
+    } else if (a == "--result") {
+      if (!value(o.result)) return "Brak wartości opcji --result";
+    } else if (a == "--analyse-same-cab") {
+      o.analyse_same_cab = true;
+    } else if (a == "--jobs") {
+      std::string v;
+      if (!value(v)) return "Brak wartości opcji --jobs";
+      unsigned n = 0;
+      const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || p != v.data() + v.size() || n < 1 || n > 1024)
+        return "Niepoprawna liczba wątków: " + v;
+      o.jobs = n;
+    } else if (a == "--quiet") {
+      o.quiet = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--") {
+      for (++i; i < argc; ++i) o.targets.emplace_back(argv[i]);
+    } else if (a.starts_with("-") && a.size() > 1) {
+      return "Nieznana opcja: " + a;
+    } else {
+      o.targets.push_back(a);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+int cli_main(int argc, char** argv) {
+  CliOptions o;
+  if (const std::string err = parse(argc, argv, o); !err.empty()) {
+    write_stderr(err + "\n\n" + kUsage);
+    return 2;
+  }
+  if (o.help) {
+    write_stdout(kUsage);
+    return 0;
+  }
+  if (o.version) {
+    write_stdout(std::string("kirsal-cli ") + KIRSAL_VERSION + "\n");
+    return 0;
+  }
+  const auto codec = Codec::system();
+  if (!codec) {
+    write_stderr("Nieznana lub nieobsługiwana strona kodowa: " + Codec::system_name() + "\n");
+    return 2;
+  }
+  FileSystem& fs = system_file_system();
+  const std::string folder = program_folder();
+  RunState state;
+  StderrMessages messages;
+  SilentMessages silent;
+  // With --data the configuration only gives the skipped cab prefixes, when there is one.
+  const bool own_data = o.data.has_value();
+  const StartupResult start =
+      uruchom(state, folder, o.config, fs, *codec, own_data ? static_cast<MessageSink&>(silent) : messages);
+  if (own_data) {
+    state.sciezka_dostepu = *o.data;
+    if (!state.sciezka_dostepu.empty() && state.sciezka_dostepu.back() != kSeparator)
+      state.sciezka_dostepu += kSeparator;
+    if (state.sciezka_dostepu.empty() ||
+        !fs.folder_exists(folder_dynamic(fs, state.sciezka_dostepu, "Dynamic"))) {
+      messages.show_message(kMsgBrakDynamic);
+      return 2;
+    }
+  } else if (start.message_shown) {
+    return 2;
+  } else if (state.sciezka_dostepu.empty()) {
+    messages.show_message(
+        "Brak ścieżki dostępu w pliku kirsal.ini (pierwszy niepusty wiersz po [sciezka_dostepu]).");
+    return 2;
+  }
+  if (!o.result.empty()) state.plik_wyniku = o.result;
+  for (const auto& t : o.targets) {
+    if (!fs.file_exists(t) && !fs.folder_exists(t)) {
+      messages.show_message("Brak pliku lub folderu: " + t);
+      return 2;
+    }
+  }
+
+  RunOptions run;
+  run.jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+  run.targets = o.targets;
+  const auto collation = Collation::for_user_locale();
+  TerminalObserver observer(!o.quiet && stderr_is_terminal());
+  const RunOutcome outcome =
+      wykonaj_analize(state, !o.analyse_same_cab, fs, *codec, *collation, observer, run);
+  switch (outcome.status) {
+    case RunStatus::kNoFindings:
+      return 0;
+    case RunStatus::kFindings:
+    case RunStatus::kStopped:
+      return 1;
+    case RunStatus::kResultFileError:
+      return 2;
+  }
+  return 2;
+}
+
+}  // namespace kirsal

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# kirsal-cli's messages and exit status for configurations it cannot use and
+# for its own options.   messages.sh CLI WORK_DIR
+set -u
+cli=$1 work=$2
+rm -rf "$work" && mkdir -p "$work/dane/Dynamic" "$work/inny" && cd "$work" || exit 1
+fail=0
+# expect STATUS STDERR_TEXT -- ARGS...
+expect() {
+  local want_status=$1 want_err=$2; shift 3
+  "$cli" "$@" > out.txt 2> err.txt
+  local status=$?
+  if [ "$status" != "$want_status" ] || [ "$(cat err.txt)" != "$want_err" ]; then
+    echo "kirsal-cli $*: status $status (expected $want_status), stderr:"; cat err.txt
+    echo "expected stderr: $want_err"; fail=1
+  fi
+}
+printf '[sciezka_dostepu]\r\n' > bez_sciezki.ini           # header without a value, 19 bytes
+printf 'x\r\ny\r\nzzz' > dziewiec.ini                      # 9 bytes
+printf '[sciezka_dostepu]\r\ninny\r\n' > bez_dynamic.ini
+printf '[sciezka_dostepu]\r\ndane\r\n' > dobry.ini
+
+expect 2 "Brak pliku kirsal.ini" -- --config brak.ini
+expect 2 "Plik kirsal.ini jest pusty." -- --config dziewiec.ini
+expect 2 "Brak podkatalogu DYNAMIC." -- --config bez_dynamic.ini
+expect 2 "Brak ścieżki dostępu w pliku kirsal.ini (pierwszy niepusty wiersz po [sciezka_dostepu])." -- --config bez_sciezki.ini
+expect 2 "Brak podkatalogu DYNAMIC." -- --config dobry.ini --data inny
+expect 0 "" -- --config brak.ini --data dane --result w.txt    # --data needs no configuration file
+expect 0 "" -- --config dobry.ini --result w.txt
+expect 2 "Brak pliku lub folderu: nie/ma.mmd" -- --config dobry.ini --result w.txt nie/ma.mmd
+expect 2 "Nie można utworzyć pliku wyniku: brak/folderu/wynik.txt" -- --config dobry.ini --result brak/folderu/wynik.txt
+[ -e w.txt ] && { echo "an empty result file was left behind"; fail=1; }
+
+"$cli" --frobnicate > out.txt 2> err.txt; s=$?
+[ $s = 2 ] && grep -q "^Nieznana opcja: --frobnicate$" err.txt && grep -q "^Użycie: kirsal-cli" err.txt \
+  || { echo "unknown option: status $s"; cat err.txt; fail=1; }
+"$cli" --jobs 0 > out.txt 2> err.txt; s=$?
+[ $s = 2 ] && grep -q "^Niepoprawna liczba wątków: 0$" err.txt || { echo "--jobs 0: status $s"; fail=1; }
+"$cli" --help > out.txt 2> err.txt; s=$?
+[ $s = 0 ] && grep -q "^Użycie: kirsal-cli" out.txt || { echo "--help: status $s"; fail=1; }
+"$cli" --version > out.txt 2> err.txt; s=$?
+[ $s = 0 ] && grep -Eq "^kirsal-cli [0-9]+\.[0-9]+\.[0-9]+$" out.txt || { echo "--version: status $s"; fail=1; }
+
+# A configuration message does not touch an old result file.
+printf 'stary\r\n' > stary.txt
+expect 2 "Brak pliku kirsal.ini" -- --config brak.ini --result stary.txt
+[ "$(cat stary.txt)" = $'stary\r' ] || { echo "old result file changed"; fail=1; }
+
+[ $fail = 0 ] && echo ok
+exit $fail

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "run/analysis_run.h"
+#include "test_support.h"
+
+namespace kirsal {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::string kR1 = " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.";
+
+RunState state_for(const std::string& data) {
+  RunState s;
+  s.sciezka_programu = "/prog/";
+  s.sciezka_dostepu = data;
+  s.plik_wyniku = "/prog/wynik.txt";
+  return s;
+}
+
+TEST(WykonajAnalize, ShowsEachFileAndWritesItsLinesInListOrder) {
+  test::FakeFileSystem fs;
+  fs.add_file("/gry/Dynamic/b/lok.mmd", "animaprefix: a\r\n");
+  fs.add_file("/gry/Dynamic/a/lok.mmd", "animaprefix: a\r\n");
+  fs.add_file("/prog/wynik.txt", "stare\r\n");
+  RunState state = state_for("/gry/");
+  test::RecordingObserver obs;
+  const RunOutcome out = wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs);
+  EXPECT_EQ(out.status, RunStatus::kFindings);
+  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::cp("Plik: /gry/Dynamic/a/lok.mmd" + kR1 + "\r\n" +
+                                                  "Plik: /gry/Dynamic/b/lok.mmd" + kR1 + "\r\n"));
+  EXPECT_EQ(obs.events,
+            (Strings{"enabled:0", "busy:1", "phase:FAZA - wypisywanie plików mmd...", "events",
+                     "phase:FAZA - Sortowanie plików mmd...", "events",
+                     "phase:FAZA - Czytanie plików mmd...", "file:Czytam plik: /gry/Dynamic/a/lok.mmd", "events",
+                     "phase:FAZA - Czytanie plików mmd...", "file:Czytam plik: /gry/Dynamic/b/lok.mmd", "events",
+                     "phase:", "file:", "enabled:1", "busy:0"}));
+  EXPECT_TRUE(state.pliki_mmd.empty());
+  EXPECT_TRUE(state.pomijaj_identyczne);
+}
+
+TEST(WykonajAnalize, NothingFoundDeletesTheResultFile) {
+  test::FakeFileSystem fs;
+  fs.add_file("/gry/Dynamic/a/lok.mmd", "// nic\r\n");
+  fs.add_file("/prog/wynik.txt", "z poprzedniej analizy\r\n");
+  RunState state = state_for("/gry/");
+  test::RecordingObserver obs;
+  EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs).status,
+            RunStatus::kNoFindings);
+  EXPECT_FALSE(fs.has("/prog/wynik.txt"));
+  EXPECT_EQ(obs.label1, "");
+  EXPECT_EQ(obs.label2, "");
+  EXPECT_TRUE(obs.enabled);
+  EXPECT_FALSE(obs.busy);
+}
+
+TEST(WykonajAnalize, TheCheckBoxIsReadForEachRun) {
+  test::FakeFileSystem fs;
+  fs.add_file("/gry/Dynamic/lok.mmd", "models: lok.t3d\r\ncab1model: LOK.t3d\r\nr: drzwi mov 1\r\n");
+  fs.add_file("/gry/Dynamic/lok.t3d", "name: kadlub\r\n");
+  RunState state = state_for("/gry/");
+  test::RecordingObserver obs;
+  EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs).status,
+            RunStatus::kFindings);  // cab 2 has no name
+  const std::string cab2 = "Plik: /gry/Dynamic/lok.mmd Brak definicji modelu kabiny lub brak pliku t3d kabiny. "
+                           "Plik t3d z kabina \r\n";
+  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), cab2);
+  EXPECT_TRUE(state.pomijaj_identyczne);
+  wykonaj_analize(state, false, fs, test::cp1250(), test::polish_collation(), obs);
+  EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
+            "Plik: /gry/Dynamic/lok.mmd Plik t3d: LOK.t3d Brak submodelu: drzwi z wpisu mmd: r:\r\n" + cab2);
+}
+
+// A made-up installation where vehicles of one folder share their models.
+void add_installation(test::FakeFileSystem& fs, int folders, int vehicles) {
+  for (int f = 0; f < folders; ++f) {
+    const std::string dir = "/gry/Dynamic/seria" + std::to_string(f % 7) + "/f" + std::to_string(f) + "/";
+    std::string body = "name: kolo_1\r\nname: drzwi\r\nname: lampa_on\r\nselfillum: " +
+                       std::string(f % 3 ? "true" : "false") + "\r\nname: lampa_off\r\n";
+    fs.add_file(dir + "kab.t3d", body);
+    fs.add_file(dir + "lok.t3d", "name: kolo_1\r\n");
+    for (int v = 0; v < vehicles; ++v) {
+      std::string mmd = "models: lok.t3d\r\ncab1model: kab.t3d\r\ncab2model: kab" + std::string(v % 2 ? "" : "x") +
+                        ".t3d\r\nanimkprefix: kolo\r\nanimbprefix: brak" + std::to_string(v % 3) +
+                        "\r\nr: drzwi rot 1\r\ni-l: lampa\r\ni-m: m" + std::to_string(v) + "\r\n";
+      fs.add_file(dir + "v" + std::to_string(v) + ".mmd", mmd);
+    }
+  }
+}
+
+TEST(WykonajAnalize, EveryJobsValueGivesTheSameBytesAndModelsAreParsedOnce) {
+  std::string first;
+  for (unsigned jobs : {1u, 2u, 8u}) {
+    test::FakeFileSystem fs;
+    add_installation(fs, 12, 9);
+    RunState state = state_for("/gry/");
+    test::RecordingObserver obs;
+    RunOptions opts;
+    opts.jobs = jobs;
+    const RunOutcome out = wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts);
+    ASSERT_EQ(out.status, RunStatus::kFindings);
+    EXPECT_EQ(out.files, 108u);
+    // Per folder: lok.t3d and kab.t3d as text, kabx.t3d absent, and three binary forms looked for.
+    for (int f = 0; f < 12; ++f) {
+      const std::string dir = "/gry/Dynamic/seria" + std::to_string(f % 7) + "/f" + std::to_string(f) + "/";
+      EXPECT_EQ(fs.opens[dir + "kab.t3d"], 1) << dir;
+      EXPECT_EQ(fs.opens[dir + "lok.t3d"], 1) << dir;
+    }
+    EXPECT_EQ(out.models_parsed, 12u * 6u);
+    const std::string bytes = fs.bytes("/prog/wynik.txt");
+    if (first.empty())
+      first = bytes;
+    else
+      EXPECT_EQ(bytes, first) << "jobs " << jobs;
+  }
+}
+
+TEST(WykonajAnalize, StopRequestKeepsTheLinesWritten) {
+  for (unsigned jobs : {1u, 4u}) {
+    test::FakeFileSystem fs;
+    for (char c = 'a'; c <= 'e'; ++c) fs.add_file(std::string("/gry/Dynamic/") + c + ".mmd", "animxprefix: x\r\n");
+    RunState state = state_for("/gry/");
+    test::RecordingObserver obs;
+    obs.stop_after = 2;
+    RunOptions opts;
+    opts.jobs = jobs;
+    EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
+              RunStatus::kStopped);
+    EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
+              test::cp("Plik: /gry/Dynamic/a.mmd" + kR1 + "\r\nPlik: /gry/Dynamic/b.mmd" + kR1 + "\r\n"));
+    EXPECT_TRUE(obs.enabled);
+  }
+}
+
+TEST(WykonajAnalize, ResultFileFaultsAreErrors) {
+  struct Case {
+    const char* name;
+    bool create, append, del;
+    std::string mmd;
+    Strings errors;
+  } cases[] = {
+      {"create", true, false, false, "animxprefix: x\r\n", {"Nie można utworzyć pliku wyniku: /prog/wynik.txt"}},
+      {"append", false, true, false, "animxprefix: x\r\n", {"Nie można zapisać pliku wyniku: /prog/wynik.txt"}},
+      {"delete", false, false, true, "", {"Nie można usunąć pustego pliku wyniku: /prog/wynik.txt"}},
+  };
+  for (const auto& c : cases) {
+    test::FakeFileSystem fs;
+    fs.add_file("/gry/Dynamic/a.mmd", c.mmd);
+    fs.create_fails = c.create;
+    fs.append_fails = c.append;
+    fs.delete_fails = c.del;
+    RunState state = state_for("/gry/");
+    test::RecordingObserver obs;
+    EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs).status,
+              RunStatus::kResultFileError)
+        << c.name;
+    EXPECT_EQ(obs.errors, c.errors) << c.name;
+    EXPECT_TRUE(obs.enabled) << c.name;
+  }
+}
+
+TEST(WykonajAnalize, TargetsRestrictTheRun) {
+  test::FakeFileSystem fs;
+  for (const char* p : {"/gry/Dynamic/a/x.mmd", "/gry/Dynamic/b/y.mmd", "/gry/Dynamic/b/c/z.mmd", "/gry/Dynamic/d.mmd"})
+    fs.add_file(p, "animxprefix: x\r\n");
+  RunState state = state_for("/gry/");
+  test::RecordingObserver obs;
+  RunOptions opts;
+  opts.targets = {"/gry/Dynamic/d.mmd", "/gry/Dynamic/b", "/gry/Dynamic/b/y.mmd"};
+  wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts);
+  EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
+            test::cp("Plik: /gry/Dynamic/b/c/z.mmd" + kR1 + "\r\nPlik: /gry/Dynamic/b/y.mmd" + kR1 +
+                     "\r\nPlik: /gry/Dynamic/d.mmd" + kR1 + "\r\n"));
+}
+
+}  // namespace
+}  // namespace kirsal

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "run/config.h"
+#include "run/startup.h"
+#include "test_support.h"
+
+namespace kirsal {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct IniCase {
+  const char* name;
+  std::string ini;         // cp1250 bytes; nullopt-like "\x01" means no file
+  std::string data_folder; // expected sciezka_dostepu
+  Strings prefixes;
+  Strings messages;
+};
+
+const std::string kNoFile = "\x01";
+
+class OdczytIni : public testing::TestWithParam<IniCase> {};
+
+TEST_P(OdczytIni, SetsTheRunState) {
+  const IniCase& c = GetParam();
+  test::FakeFileSystem fs;
+  fs.add_folder("/gry/sym/Dynamic/");
+  fs.add_folder("/gry/inny/");
+  fs.add_folder("/gry/mały/DYNAMIC/");
+  fs.add_folder("/gry/moja sym/Dynamic/");
+  if (c.ini != kNoFile) fs.add_file("/prog/kirsal.ini", c.ini);
+  RunState state;
+  test::RecordingMessages messages;
+  const StartupResult r = uruchom(state, "/prog", "", fs, test::cp1250(), messages);
+  EXPECT_EQ(state.sciezka_dostepu, c.data_folder);
+  EXPECT_EQ(state.poczatki_kabin, c.prefixes);
+  EXPECT_EQ(messages.shown, c.messages);
+  EXPECT_EQ(r.analiza_enabled, !c.data_folder.empty());
+  EXPECT_EQ(state.sciezka_programu, "/prog/");
+  EXPECT_EQ(state.plik_wyniku, "/prog/wynik.txt");
+}
+
+std::string lines(std::initializer_list<const char*> ls) {
+  std::string s;
+  for (const char* l : ls) s += test::cp(l) + "\r\n";
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OdczytIni,
+    testing::Values(
+        IniCase{"WorkedExample",
+                lines({";  ustawienia", "[sciezka_dostepu]", "", "/gry/sym", "/gry/inny",
+                       "[Poczatki naw plikow kabin pomijanych]", "kab_stara", "\tlok1  x\t", "[inne",
+                       "[koniec]", "abc"}),
+                "/gry/sym/", {"kab_stara", "lok1 x", "[inne"}, {}},
+        IniCase{"NoFile", kNoFile, "", {}, {"Brak pliku kirsal.ini"}},
+        IniCase{"NineBytesIsEmpty", "[abc]\r\nxy", "", {}, {"Plik kirsal.ini jest pusty."}},
+        IniCase{"ZeroBytes", "", "", {}, {"Plik kirsal.ini jest pusty."}},
+        IniCase{"TenBytesIsRead", "[Poczatki ", "", {}, {}},
+        IniCase{"HeaderInCapitalsIndentedWithText",
+                lines({" \t[SCIEZKA_DOSTEPU] komentarz", "/gry/sym/"}), "/gry/sym/", {}, {}},
+        IniCase{"HeaderFollowedDirectlyByText", lines({"[sciezka_dostepu]xyz", "/gry/sym"}), "/gry/sym/", {}, {}},
+        IniCase{"HeaderWithoutBracketIsAValue",
+                lines({"[sciezka_dostepu]", "[sciezka_dostepu", "[Poczatki naw plikow kabin pomijanych]", "a"}),
+                "", {"a"}, {"Brak podkatalogu DYNAMIC."}},
+        IniCase{"ValueOnTheHeaderLineIsNotTaken", lines({"[sciezka_dostepu] /gry/inny", "/gry/sym"}),
+                "/gry/sym/", {}, {}},
+        IniCase{"LaterSectionWins",
+                lines({"[sciezka_dostepu]", "/gry/inny", "[sciezka_dostepu]", "/gry/sym"}), "/gry/sym/", {}, {}},
+        IniCase{"LaterHeaderWithoutValueKeepsTheEarlier",
+                lines({"[sciezka_dostepu]", "/gry/sym", "[sciezka_dostepu]", "", "  "}), "/gry/sym/", {}, {}},
+        IniCase{"PathHeaderDirectlyFollowedByPrefixHeader",
+                lines({"[sciezka_dostepu]", "[Poczatki naw plikow kabin pomijanych]", "kab"}), "", {"kab"}, {}},
+        IniCase{"NoDynamicFolder", lines({"[sciezka_dostepu]", "/gry/inny", "[Poczatki naw plikow kabin pomijanych]", "k"}),
+                "", {"k"}, {"Brak podkatalogu DYNAMIC."}},
+        IniCase{"DynamicInAnotherCaseAndPolishLetters", lines({"[sciezka_dostepu]", "/gry/mały"}), "/gry/mały/", {}, {}},
+        IniCase{"SpacesAndSemicolonsInThePath", lines({"[sciezka_dostepu]", "/gry/moja;;sym  ;", "[x]"}), "/gry/moja sym/", {}, {}},
+        IniCase{"LfOnlyFile", "[sciezka_dostepu]\n/gry/sym\n[Poczatki naw plikow kabin pomijanych]\nkab_\n",
+                "/gry/sym/", {"kab_"}, {}},
+        IniCase{"LastLineWithoutTerminator", "[sciezka_dostepu]\r\n/gry/sym", "/gry/sym/", {}, {}},
+        IniCase{"BracketLineWithoutOpeningIsAPrefix",
+                lines({"[Poczatki naw plikow kabin pomijanych]", "ab]c", "[x] y", "z"}), "", {"ab]c"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OdczytIni, KeepsEveryPrefixBeyondAHundred) {
+  std::string ini = "[Poczatki naw plikow kabin pomijanych]\r\n";
+  Strings expected;
+  for (int i = 1; i <= 150; ++i) {
+    expected.push_back("kab" + std::to_string(i));
+    ini += expected.back() + "\r\n";
+  }
+  test::FakeFileSystem fs;
+  fs.add_file("/prog/kirsal.ini", ini);
+  RunState state;
+  test::RecordingMessages messages;
+  uruchom(state, "/prog", "", fs, test::cp1250(), messages);
+  EXPECT_EQ(state.poczatki_kabin, expected);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST(OdczytIni, UnreadableFileIsReported) {
+  test::FakeFileSystem fs;
+  fs.add_file("/prog/kirsal.ini", "[sciezka_dostepu]\r\n/gry/sym\r\n");
+  fs.add_folder("/gry/sym/Dynamic/");
+  fs.read_fails.insert("/prog/kirsal.ini");
+  RunState state;
+  test::RecordingMessages messages;
+  const auto r = uruchom(state, "/prog", "", fs, test::cp1250(), messages);
+  EXPECT_EQ(messages.shown, Strings{"Nie można odczytać pliku kirsal.ini."});
+  EXPECT_FALSE(r.analiza_enabled);
+}
+
+TEST(Startup, LeavesAnOldResultFileAlone) {
+  test::FakeFileSystem fs;
+  fs.add_file("/prog/wynik.txt", "stary\r\n");
+  RunState state;
+  test::RecordingMessages messages;
+  uruchom(state, "/prog", "", fs, test::cp1250(), messages);
+  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), "stary\r\n");
+}
+
+}  // namespace
+}  // namespace kirsal

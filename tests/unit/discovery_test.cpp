@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "run/discovery.h"
+#include "test_support.h"
+
+namespace kirsal {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(ZbierzPlikiMmd, ListsLevelByLevelAndMatchesTheExtensionIgnoringCase) {
+  test::FakeFileSystem fs;
+  const std::string d = "/gry/Dynamic/";
+  fs.add_file(d + "b/g/deep.mmd", "");
+  fs.add_file(d + "a/lok.MMD", "");
+  fs.add_file(d + "a/lok.mmd.bak", "");
+  fs.add_file(d + "a/.mmd", "");
+  fs.add_file(d + "a/xmmd", "");
+  fs.add_file(d + "top.mmd", "");
+  fs.add_folder(d + "c/empty");
+  fs.add_file(d + "c/x.Mmd", "");
+  Strings found;
+  zbierz_pliki_mmd(fs, d, found, nullptr);
+  EXPECT_EQ(found, (Strings{d + "top.mmd", d + "a/.mmd", d + "a/lok.MMD", d + "c/x.Mmd", d + "b/g/deep.mmd"}));
+}
+
+TEST(WszystkiePlikiMmd, SortsAndShowsBothPhases) {
+  test::FakeFileSystem fs;
+  std::string deep = "/gry/dynamic/";
+  for (int k = 0; k < 10; ++k) deep += "p" + std::to_string(k) + "/";
+  fs.add_file(deep + "a.mmd", "");
+  fs.add_file("/gry/dynamic/Zebra.mmd", "");
+  fs.add_file("/gry/dynamic/ąb/x.mmd", "");
+  test::RecordingObserver obs;
+  Strings pliki;
+  wszystkie_pliki_mmd(fs, "/gry/", pliki, test::polish_collation(), obs);
+  EXPECT_EQ(pliki, (Strings{"/gry/dynamic/ąb/x.mmd", deep + "a.mmd", "/gry/dynamic/Zebra.mmd"}));
+  EXPECT_EQ(obs.events, (Strings{"phase:FAZA - wypisywanie plików mmd...", "events",
+                                 "phase:FAZA - Sortowanie plików mmd...", "events"}));
+}
+
+TEST(WszystkiePlikiMmd, NoFilesOrNoFolderSkipsTheSortPhase) {
+  for (bool folder : {false, true}) {
+    test::FakeFileSystem fs;
+    if (folder) fs.add_folder("/gry/Dynamic/pusty/");
+    test::RecordingObserver obs;
+    Strings pliki;
+    wszystkie_pliki_mmd(fs, "/gry/", pliki, test::polish_collation(), obs);
+    EXPECT_TRUE(pliki.empty());
+    EXPECT_EQ(obs.events, (Strings{"phase:FAZA - wypisywanie plików mmd...", "events"}));
+    EXPECT_EQ(obs.label1, "FAZA - wypisywanie plików mmd...");
+  }
+}
+
+TEST(WszystkiePlikiMmd, FindsDynamicInAnyCaseAndSpellsItAsOnDisk) {
+  test::TempDir dir;
+  dir.write("Dynamic/lok/lok.mmd", "");
+  test::RecordingObserver obs;
+  Strings pliki;
+  wszystkie_pliki_mmd(system_file_system(), dir.path(), pliki, test::polish_collation(), obs);
+  EXPECT_EQ(pliki, Strings{dir.path() + "Dynamic/lok/lok.mmd"});
+}
+
+TEST(ZbierzPlikiMmd, LinkLoopEnds) {
+  test::TempDir dir;
+  dir.write("dynamic/a/lok.mmd", "");
+  std::filesystem::create_directory_symlink(dir.path() + "dynamic", dir.path() + "dynamic/a/wstecz");
+  std::filesystem::create_directory_symlink(dir.path() + "dynamic/a", dir.path() + "dynamic/inne");
+  Strings found;
+  zbierz_pliki_mmd(system_file_system(), dir.path() + "dynamic/", found, nullptr);
+  EXPECT_EQ(found.size(), 1u);
+}
+
+TEST(ZbierzPlikiMmd, UnlistableFolderIsReportedAndPassedOver) {
+  test::FakeFileSystem fs;
+  fs.add_file("/d/a/x.mmd", "");
+  fs.add_file("/d/b/y.mmd", "");
+  fs.cannot_list.insert("/d/a/");
+  test::RecordingObserver obs;
+  Strings found;
+  zbierz_pliki_mmd(fs, "/d/", found, &obs);
+  EXPECT_EQ(found, Strings{"/d/b/y.mmd"});
+  EXPECT_EQ(obs.warnings, Strings{"Nie można odczytać folderu: /d/a/"});
+}
+
+}  // namespace
+}  // namespace kirsal
