@@ -54,6 +54,7 @@ struct Model {
   std::uint64_t binary_size = 0;  // target size of the .e3d
   std::uint64_t seed = 0;
   bool cab = false;
+  bool lf_only = false;
   bool upper_keys = false;  // author's style: "Name:" and "SelfIllum:"
   std::vector<Submodel> submodels;
   bool read = false;  // some vehicle's analysis reads this model
@@ -62,8 +63,7 @@ struct Model {
 /// One recognised line of a vehicle file.
 struct Row {
   std::string key;
-  std::string name;   // piece 1 as the checker sees it
-  std::string inner;  // block syntax "key: { inner rot ... }": name is "{"
+  std::string name;  // the submodel (or prefix) the line names
 };
 
 struct Vehicle {
@@ -71,6 +71,8 @@ struct Vehicle {
   std::string file;  // file name
   std::uint64_t seed = 0;
   bool wagon = false;
+  bool block = false;    // controls written as "key: { name rot ... }"
+  bool lf_only = false;  // lines end with LF alone, as from version control
   std::string main_name, cab1_name, cab2_name;  // as written ("" = no line)
   int main_model = -1, cab1_model = -1, cab2_model = -1;  // -1: no such file
   std::vector<Row> anim, moves, lamps;  // lamps: name without "_on"/"_off"

@@ -20,16 +20,17 @@ using bench::Form;
 
 namespace {
 
-constexpr int kFormat = 1;  // bump when the same options give other files
+constexpr int kFormat = 2;  // bump when the same options give other files
 
 const char* const kUsage =
     "usage: kirsal-bench-gen --out DIR [--seed N] [--scale F] [--vehicles-factor K]\n"
-    "                        [--models-from DIR] [--threads N] [--plan-only]\n"
+    "                        [--models-from DIR] [--threads N] [--reuse] [--plan-only]\n"
     "Writes DIR/dane/Dynamic/..., DIR/kirsal.ini, DIR/floor-whole.lst (NUL-separated\n"
     "paths read whole), DIR/floor-ranges.lst (\"offset length path\" lines) and\n"
     "DIR/bench-info.txt (written last: its presence means the installation is complete).\n"
     "--models-from links the model files of an installation made with the same seed\n"
-    "and scale instead of writing them again.\n";
+    "and scale instead of writing them again. --reuse keeps a complete installation\n"
+    "made with the same options and this generator's format.\n";
 
 struct Args {
   bench::Options o;
@@ -37,6 +38,7 @@ struct Args {
   std::string models_from;
   int threads = 0;
   bool plan_only = false;
+  bool reuse = false;
 };
 
 [[noreturn]] void usage_error(const std::string& what) {
@@ -60,6 +62,7 @@ Args parse(int argc, char** argv) {
       else if (k == "--models-from") a.models_from = value();
       else if (k == "--threads") a.threads = std::stoi(value());
       else if (k == "--plan-only") a.plan_only = true;
+      else if (k == "--reuse") a.reuse = true;
       else if (k == "--help" || k == "-h") {
         std::fputs(kUsage, stdout);
         std::exit(0);
@@ -129,8 +132,23 @@ void place_model(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
+std::string scale_text(double scale) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.6g", scale);
+  return b;
+}
+
 int main(int argc, char** argv) try {
   const Args a = parse(argc, argv);
+  if (a.reuse && !a.out.empty()) {
+    const std::string info = read_all(fs::path(a.out) / "bench-info.txt");
+    if (info_key(info, "format") == std::to_string(kFormat) && info_key(info, "seed") == std::to_string(a.o.seed) &&
+        info_key(info, "scale") == scale_text(a.o.scale) &&
+        info_key(info, "vehicles_factor") == std::to_string(a.o.vehicles_factor)) {
+      std::fputs(info.c_str(), stdout);
+      return 0;
+    }
+  }
   bench::Installation inst = bench::plan_installation(a.o);
   const bench::Findings expected = bench::expected_findings(inst);
 
@@ -160,12 +178,11 @@ int main(int argc, char** argv) try {
   fs::path from_dynamic;
   if (!a.models_from.empty()) {
     const std::string info = read_all(fs::path(a.models_from) / "bench-info.txt");
-    char scale[64];
-    std::snprintf(scale, sizeof scale, "%.6g", a.o.scale);
+    const std::string scale = scale_text(a.o.scale);
     if (info_key(info, "seed") != std::to_string(a.o.seed) || info_key(info, "scale") != scale ||
         info_key(info, "format") != std::to_string(kFormat)) {
       std::fprintf(stderr, "kirsal-bench-gen: %s is not a complete installation with seed %llu and scale %s\n",
-                   a.models_from.c_str(), static_cast<unsigned long long>(a.o.seed), scale);
+                   a.models_from.c_str(), static_cast<unsigned long long>(a.o.seed), scale.c_str());
       return 2;
     }
     from_dynamic = fs::absolute(a.models_from) / "dane" / "Dynamic";
@@ -271,13 +288,11 @@ int main(int argc, char** argv) try {
   write_file(out / "floor-whole.lst", whole);
   write_file(out / "floor-ranges.lst", ranges);
 
-  char scale[64];
-  std::snprintf(scale, sizeof scale, "%.6g", a.o.scale);
   std::string info;
   auto put = [&](const std::string& k, const std::string& v) { info += k + "=" + v + "\n"; };
   put("format", std::to_string(kFormat));
   put("seed", std::to_string(a.o.seed));
-  put("scale", scale);
+  put("scale", scale_text(a.o.scale));
   put("vehicles_factor", std::to_string(a.o.vehicles_factor));
   put("vehicle_files", std::to_string(inst.vehicles.size()));
   put("folders", std::to_string(inst.folders.size()));

@@ -31,7 +31,9 @@ constexpr double kMissingPrefix = 0.03;      // per main model
 constexpr double kWrongLamp = 0.06;          // per cab model read from its text form
 constexpr double kMisspeltMove = 0.03;       // per locomotive file
 constexpr double kMissingLamp = 0.01;        // per locomotive file
-constexpr double kBlockSyntax = 0.005;       // per locomotive file
+constexpr double kBlockSyntax = 0.15;        // per locomotive file (no finding)
+constexpr double kLfOnly = 0.05;             // per vehicle file and text model (no finding)
+constexpr double kHashMark = 0.05;           // "name.t3d#" (no finding)
 constexpr double kMissingMainModel = 0.003;  // per vehicle file
 constexpr double kMissingCabModel = 0.003;   // per locomotive file
 constexpr double kOtherCase = 0.05;          // a name written in another letter case
@@ -137,6 +139,7 @@ void size_model(Rng& r, Model& m) {
   m.binary_size = static_cast<std::uint64_t>(r.log_uniform(0.1, 5.0) * kMB);
   m.names_early = m.form != Form::text && r.chance(0.03);
   m.upper_keys = r.chance(0.4);
+  m.lf_only = m.form != Form::binary && r.chance(kLfOnly);
 }
 
 // Submodels to reach a count that grows with the model's size.
@@ -229,12 +232,12 @@ void plan_folder_rows(Rng& r, Folder& f) {
   for (std::size_t i = kinds.size(); i > 1; --i) std::swap(kinds[i - 1], kinds[r.next() % i]);
   const long n_anim = f.wagon ? r.between(5, 8) : r.between(10, 14);
   for (long i = 0; i < n_anim && i < static_cast<long>(kinds.size()); ++i)
-    f.anim.push_back({kinds[static_cast<std::size_t>(i)]->key, kinds[static_cast<std::size_t>(i)]->prefix, ""});
+    f.anim.push_back({kinds[static_cast<std::size_t>(i)]->key, kinds[static_cast<std::size_t>(i)]->prefix});
 
   if (f.wagon) {
     const long doors = r.between(2, 8);
     for (long i = 1; i <= doors; ++i)
-      f.moves.push_back({"door" + std::to_string(i) + ":", "drzwi_ruch" + two_digits(i), ""});
+      f.moves.push_back({"door" + std::to_string(i) + ":", "drzwi_ruch" + two_digits(i)});
     return;
   }
   const long n_moves = r.between(20, 60);
@@ -243,19 +246,19 @@ void plan_folder_rows(Rng& r, Folder& f) {
   for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[r.next() % i]);
   for (long i = 0; i < n_moves; ++i) {
     if (i < static_cast<long>(order.size()))
-      f.moves.push_back({kMoveKeys[order[static_cast<std::size_t>(i)]], kMoves[order[static_cast<std::size_t>(i)]], ""});
+      f.moves.push_back({kMoveKeys[order[static_cast<std::size_t>(i)]], kMoves[order[static_cast<std::size_t>(i)]]});
     else if (i % 2)
-      f.moves.push_back({"bt_" + two_digits(i) + ":", "przycisk_" + two_digits(i), ""});
+      f.moves.push_back({"bt_" + two_digits(i) + ":", "przycisk_" + two_digits(i)});
     else
-      f.moves.push_back({"sw_" + two_digits(i) + ":", "przelacznik_" + two_digits(i), ""});
+      f.moves.push_back({"sw_" + two_digits(i) + ":", "przelacznik_" + two_digits(i)});
   }
   const long n_lamps = r.between(10, 40);
   for (long i = 0; i < n_lamps; ++i) {
     if (i < static_cast<long>(kLamps.size()))
       f.lamps.push_back({"i-" + std::to_string(i) + "_" + ascii_lower(kLamps[static_cast<std::size_t>(i)].substr(0, 3)) + ":",
-                         "kontrolka_" + kLamps[static_cast<std::size_t>(i)], ""});
+                         "kontrolka_" + kLamps[static_cast<std::size_t>(i)]});
     else
-      f.lamps.push_back({"i-lamp" + two_digits(i) + ":", "kontrolka_" + two_digits(i), ""});
+      f.lamps.push_back({"i-lamp" + two_digits(i) + ":", "kontrolka_" + two_digits(i)});
   }
 }
 
@@ -388,6 +391,8 @@ Installation plan_installation(const Options& o) {
       const int main = f.mains[static_cast<std::size_t>(vi) % f.mains.size()];
       v.main_model = main;
       v.main_name = model_file_name(f, inst.models[static_cast<std::size_t>(main)], r);
+      v.lf_only = r.chance(kLfOnly);
+      if (r.chance(kHashMark)) v.main_name += "#";
       if (r.chance(kMissingMainModel)) {
         v.main_model = -1;
         v.main_name = f.model_ref + "brak_" + ascii_lower(f.series) + ".t3d";
@@ -407,6 +412,8 @@ Installation plan_installation(const Options& o) {
         v.cab2_model = (f.cabs.size() > 1 || r.chance(0.3)) ? b : a;
         v.cab1_name = model_file_name(f, inst.models[static_cast<std::size_t>(a)], r);
         v.cab2_name = model_file_name(f, inst.models[static_cast<std::size_t>(v.cab2_model)], r);
+        if (r.chance(kHashMark)) v.cab1_name += "#";
+        if (r.chance(kHashMark)) v.cab2_name += "#";
         if (v.cab2_model == a && r.chance(0.5)) v.cab2_name = v.cab1_name;
         if (r.chance(kMissingCabModel)) {
           v.cab1_model = -1;
@@ -414,14 +421,10 @@ Installation plan_installation(const Options& o) {
         }
         if (r.chance(kMisspeltMove)) {
           const auto at = static_cast<std::size_t>(r.between(0, static_cast<long>(v.moves.size())));
-          v.moves.insert(v.moves.begin() + static_cast<long>(at), Row{"sw_extra:", "nastawnik_stary", ""});
+          v.moves.insert(v.moves.begin() + static_cast<long>(at), Row{"sw_extra:", "nastawnik_stary"});
         }
-        if (r.chance(kMissingLamp)) v.lamps.push_back({"i-extra:", "kontrolka_dodatkowa", ""});
-        if (r.chance(kBlockSyntax)) {
-          const long n = r.between(1, 3);
-          for (long i = 0; i < n; ++i)
-            v.moves.push_back({i ? "ctrl_shunt:" : "ctrl_main:", "{", i ? "bocznik_blok" : "nastaw_jazdy"});
-        }
+        if (r.chance(kMissingLamp)) v.lamps.push_back({"i-extra:", "kontrolka_dodatkowa"});
+        v.block = r.chance(kBlockSyntax);
       }
       inst.vehicles.push_back(std::move(v));
     }

@@ -132,21 +132,25 @@ std::string vehicle_file_text(const Vehicle& v) {
 
   for (std::size_t i = 0; i < v.moves.size(); ++i) {
     const Row& m = v.moves[i];
-    if (!m.inner.empty())
-      line(out, r, {m.key, "{", m.inner, "rot", numbers(r, 3, 1), "}"});
+    if (v.block)
+      line(out, r, {m.key, "{", m.name, motion(r), numbers(r, 3, 1), "soundinc:", "klik" + std::to_string(i % 5) + ".wav",
+                    "sounddec:", "klak" + std::to_string(i % 3) + ".wav", "}"});
     else
       line(out, r, {m.key, m.name, motion(r), numbers(r, static_cast<int>(r.between(1, 6)), 2)});
     if (r.chance(0.1)) filler(out, r, r.between(1, 4));
   }
   filler(out, r, r.between(2, 20));
   for (const Row& l : v.lamps) {
-    if (r.chance(0.3))
+    if (v.block)
+      line(out, r, {l.key, "{", l.name, "soundinc:", "[", "bzyk1.wav", "bzyk2.wav", "]", "}"});
+    else if (r.chance(0.3))
       line(out, r, {l.key, l.name, std::to_string(r.between(0, 3))});
     else
       line(out, r, {l.key, l.name});
   }
   filler(out, r, r.between(40, 200));
   if (r.chance(0.7)) out += "END\r\n";
+  if (v.lf_only) std::erase(out, '\r');
   return out;
 }
 
@@ -188,6 +192,7 @@ std::uint64_t write_text_model(const Model& m, const std::string& path) {
   out.reserve(1 << 20);
   std::uint64_t written = 0;
   auto flush = [&] {
+    if (m.lf_only) std::erase(out, '\r');
     if (std::fwrite(out.data(), 1, out.size(), f) != out.size()) throw std::runtime_error("short write " + path);
     written += out.size();
     out.clear();
