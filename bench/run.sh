@@ -11,7 +11,7 @@ usage: bench/run.sh [--scale F] [--jobs-list "1 2 8"] [--seed N] [--repeat N]
   --scale F       installation size; 1 is about 3000 vehicle files and 4 GB (default 1)
   --jobs-list L   --jobs values timed besides the default (default "1")
   --seed N        generator seed (default 1)
-  --repeat N      runs of each command; the fastest counts (default 3)
+  --repeat N      runs of each command; the fastest counts (default 5)
   --build DIR     build directory to configure and build (default: build-bench in the repository)
   --cli, --gen    use these kirsal-cli and kirsal-bench-gen instead of building
   --data DIR      where installations are generated (default: $TMPDIR or /tmp, kirsal-bench)
@@ -22,7 +22,7 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 scale=1
 jobs_list=1
 seed=1
-repeat=3
+repeat=5
 build=""
 cli=""
 gen=""

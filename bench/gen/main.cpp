@@ -20,7 +20,7 @@ using bench::Form;
 
 namespace {
 
-constexpr int kFormat = 2;  // bump when the same options give other files
+constexpr int kFormat = 3;  // bump when the same options give other files
 
 const char* const kUsage =
     "usage: kirsal-bench-gen --out DIR [--seed N] [--scale F] [--vehicles-factor K]\n"

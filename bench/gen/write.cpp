@@ -79,9 +79,13 @@ void filler(std::string& out, Rng& r, long count) {
     } else if (u < 0.45) {
       std::string s = kParams[r.next() % 14];
       const long n = r.between(3, 12);
+      std::uint32_t used = 0;  // each key once per line
       for (long k = 0; k < n; ++k) {
+        const std::uint64_t w = r.next() % 31;
+        if (used & (1u << w)) continue;
+        used |= 1u << w;
         s += ' ';
-        s += kWords[r.next() % 31];
+        s += kWords[w];
         s += '=';
         num(s, r.unit() * 1000, r.chance(0.5) ? 0 : 2);
       }
