@@ -24,6 +24,16 @@ std::shared_ptr<const Model> ModelCache::get(const std::string& key, const Loade
   return model;
 }
 
+std::string ModelCache::resolved(const std::string& key, const std::function<std::string()>& resolve) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = paths_.find(key); it != paths_.end()) return it->second;
+  }
+  std::string path = resolve();  // two threads may both compute it: same answer
+  std::lock_guard lock(mutex_);
+  return paths_.try_emplace(key, std::move(path)).first->second;
+}
+
 std::size_t ModelCache::loads() const {
   std::lock_guard lock(mutex_);
   return loads_;

@@ -23,6 +23,10 @@ class ModelCache {
   /// How many models were loaded (parsed) so far.
   std::size_t loads() const;
 
+  /// The path that `resolve` gives for `key`, computed once: vehicles of one
+  /// folder name the same models, and a lookup ignoring case lists a folder.
+  std::string resolved(const std::string& key, const std::function<std::string()>& resolve);
+
  private:
   struct Slot {
     std::shared_ptr<const Model> model;
@@ -31,6 +35,7 @@ class ModelCache {
   mutable std::mutex mutex_;
   std::condition_variable ready_;
   std::map<std::string, Slot> slots_;
+  std::map<std::string, std::string> paths_;
   std::size_t loads_ = 0;
 };
 

@@ -65,12 +65,17 @@ std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
     if (cache) return cache->get((binary ? "b:" : "t:") + path, read);
     return std::make_shared<const Model>(read());
   };
+  auto resolve = [&](std::string_view name) {
+    auto find = [&] { return resolve_ignoring_case(fs, kat, name); };
+    if (!cache) return find();
+    return cache->resolved(kat + '\0' + std::string(name), find);
+  };
   const std::string_view nazwa = nazwa_pliku_modelu(plik_modelu);
   if (const std::string e3d = nazwa_e3d(nazwa); !e3d.empty()) {
-    auto model = load(resolve_ignoring_case(fs, kat, e3d), true);
+    auto model = load(resolve(e3d), true);
     if (model->wczytano) return model;
   }
-  return load(resolve_ignoring_case(fs, kat, nazwa), false);
+  return load(resolve(nazwa), false);
 }
 
 }  // namespace kirsal

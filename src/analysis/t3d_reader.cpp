@@ -65,7 +65,7 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
     return st.model;
   }
   const char term = lf_mode ? '\n' : '\r';
-  constexpr std::size_t kChunk = 1 << 20;
+  constexpr std::size_t kChunk = 128 * 1024;
 
   std::string buf;          // from the start of the current line on
   std::size_t scanned = 0;  // bytes of buf already searched for a terminator
