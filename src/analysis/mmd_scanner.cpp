@@ -1,5 +1,9 @@
 #include "analysis/mmd_scanner.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/ascii_ci.h"
 #include "analysis/oczysc_linie.h"
 #include "analysis/warnings.h"
@@ -69,16 +73,29 @@ bool may_feed_a_test(std::string_view raw) {
   if (p == std::string_view::npos) return false;
   const std::string_view rest = raw.substr(p);
   if (ascii::starts_with_ci(rest, "i-") || ascii::starts_with_ci(rest, "anim")) return true;
-  for (std::size_t i = p; i < raw.size(); ++i) {
-    const char ch = ascii::lower(raw[i]);
-    if (ch == 'm') {
-      if (ascii::starts_with_ci(raw.substr(i), "mo")) {
-        const std::string_view at = raw.substr(i);
-        if (ascii::starts_with_ci(at, "model") || ascii::starts_with_ci(at, "mov")) return true;
-      }
-    } else if (ch == 'r' && ascii::starts_with_ci(raw.substr(i), "rot")) {
-      return true;
+  auto word_at = [&](std::size_t i) {
+    const std::string_view at = raw.substr(i);
+    return ascii::starts_with_ci(at, "model") || ascii::starts_with_ci(at, "mov") ||
+           ascii::starts_with_ci(at, "rot");
+  };
+
+  std::size_t i = p;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: only an "m" or an "r" can begin a word.
+  const __m128i bit = _mm_set1_epi8(0x20), m = _mm_set1_epi8('m'), r = _mm_set1_epi8('r');
+  for (; i + 16 <= raw.size(); i += 16) {
+    const __m128i lower =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + i)), bit);
+    int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(lower, m), _mm_cmpeq_epi8(lower, r)));
+    while (mask) {
+      if (word_at(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
+      mask &= mask - 1;
     }
+  }
+#endif
+  for (; i < raw.size(); ++i) {
+    const char ch = ascii::lower(raw[i]);
+    if ((ch == 'm' || ch == 'r') && word_at(i)) return true;
   }
   return false;
 }
