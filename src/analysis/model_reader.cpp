@@ -41,8 +41,8 @@ std::string nazwa_e3d(std::string_view plik_modelu) {
   return std::string(plik_modelu.substr(0, i)) + ".e3d";
 }
 
-Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& path,
-                         bool binary, WarningSink* warnings) {
+Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& path, bool binary,
+                         WarningSink* warnings) {
   Model model;
   const auto length = fs.file_length(path);
   if (!length || *length < 4) return model;

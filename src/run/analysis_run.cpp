@@ -110,16 +110,16 @@ class Prefetcher {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    changed_.notify_all();
+    room_.notify_all();
     for (auto& w : workers_) w.join();
     cache_.set_wait_hooks(nullptr, nullptr);
   }
   VehicleResult take(std::size_t k) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return static_cast<bool>(ready_[k]); });
+    done_.wait(lock, [&] { return static_cast<bool>(ready_[k]); });
     VehicleResult r = std::move(results_[k]);
     written_ = k + 1;
-    changed_.notify_all();
+    room_.notify_one();  // one more file may be taken ahead
     return r;
   }
 
@@ -129,8 +129,8 @@ class Prefetcher {
       std::size_t k;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(
-            lock, [&] { return stop_ || (next_ < files_.size() && next_ < written_ + window_); });
+        room_.wait(lock,
+                   [&] { return stop_ || (next_ < files_.size() && next_ < written_ + window_); });
         if (stop_ || next_ >= files_.size()) return;
         k = next_++;
       }
@@ -142,7 +142,7 @@ class Prefetcher {
         results_[k] = std::move(r);
         ready_[k] = true;
       }
-      changed_.notify_all();
+      done_.notify_one();  // only the writer waits here
     }
   }
 
@@ -158,7 +158,8 @@ class Prefetcher {
   std::vector<VehicleResult> results_;
   std::vector<char> ready_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable room_;  // workers wait for room in the window
+  std::condition_variable done_;  // the writer waits for its next file
   std::size_t next_ = 0;
   std::size_t written_ = 0;
   bool stop_ = false;
