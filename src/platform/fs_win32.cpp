@@ -20,6 +20,9 @@ constexpr std::size_t kShortPath = MAX_PATH - 12;
 /// given the "\\?\" prefix, which lifts the MAX_PATH limit; a short one is
 /// passed as written, so "." and doubled separators mean what they always do.
 std::wstring win32_path(std::string_view utf8) {
+  // A NUL would end the path early and name another file: such a path names
+  // nothing (every call on an empty path fails).
+  if (utf8.find('\0') != std::string_view::npos) return std::wstring();
   std::wstring path = win32::widen(utf8);
   if (path.size() < kShortPath || path.starts_with(LR"(\\?\)")) return path;
   const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -152,7 +155,8 @@ class Win32FileSystem final : public FileSystem {
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(h, &size)) {
+    // Only files on a disk are read: a device name such as CON would wait for input.
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size)) {
       CloseHandle(h);
       return nullptr;
     }
