@@ -89,7 +89,7 @@ class IcuCollation : public Collation {
   std::string sort_key(std::string_view s) const override {
     const icu::UnicodeString u =
         icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-    std::string key(64, '\0');
+    std::string key(512, '\0');  // a path's key fits: one call
     int32_t n = collator_->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()),
                                       static_cast<int32_t>(key.size()));
     if (n > static_cast<int32_t>(key.size())) {
