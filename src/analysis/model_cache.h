@@ -2,13 +2,15 @@
 // Parsed models of one run, so that a model named by many vehicles is read
 // once. Holds submodel tables only, never file contents. Thread-safe.
 
-#include <condition_variable>
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <functional>
-#include <map>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "analysis/model_reader.h"
 
@@ -20,27 +22,32 @@ class ModelCache {
   /// The model for `key`, loading it with `load` the first time. Concurrent
   /// callers for the same key wait for the one load.
   std::shared_ptr<const Model> get(const std::string& key, const Loader& load);
-  /// Called around a wait for another caller's load, so that a pool can
-  /// run other work on the core meanwhile.
-  void set_wait_hooks(std::function<void()> before_wait, std::function<void()> after_wait);
-
-  /// How many models were loaded (parsed) so far.
-  std::size_t loads() const;
 
   /// The path that `resolve` gives for `key`, computed once: vehicles of one
   /// folder name the same models, and a lookup ignoring case lists a folder.
   std::string resolved(const std::string& key, const std::function<std::string()>& resolve);
 
+  /// Called around a wait for another caller's load, so that a pool can
+  /// run other work on the core meanwhile.
+  void set_wait_hooks(std::function<void()> before_wait, std::function<void()> after_wait);
+
+  /// How many models were loaded (parsed) so far.
+  std::size_t loads() const { return loads_.load(); }
+
  private:
-  struct Slot {
-    std::shared_ptr<const Model> model;
-    bool ready = false;
+  using Ready = std::shared_future<std::shared_ptr<const Model>>;
+  // Many workers look up at once: each key's shard has its own lock, and
+  // each model its own wait, so a finished load wakes only its own waiters.
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, Ready> models;
+    std::unordered_map<std::string, std::string> paths;
   };
-  mutable std::mutex mutex_;
-  std::condition_variable ready_;
-  std::map<std::string, Slot> slots_;
-  std::map<std::string, std::string> paths_;
-  std::size_t loads_ = 0;
+  static constexpr std::size_t kShards = 64;
+  Shard& shard(const std::string& key) { return shards_[std::hash<std::string>{}(key) % kShards]; }
+
+  std::array<Shard, kShards> shards_;
+  std::atomic<std::size_t> loads_{0};
   std::function<void()> before_wait_, after_wait_;
 };
 
