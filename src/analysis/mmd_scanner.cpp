@@ -64,6 +64,8 @@ void skanuj(std::string_view linia, std::string_view zlozona, WpisyMmd& w, const
 
 std::string as_is(std::string_view s) { return std::string(s); }
 
+constexpr std::uint64_t kWholeFile = 16 << 20;
+
 // Whether a raw line could pass one of the tests, without cleaning it: its
 // first piece begins with "i-" or "anim", or it holds "model", "mov" or "rot".
 // Cleaning only turns blanks into single spaces, so no line that passes a
@@ -117,25 +119,44 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
     return wpisy;
   }
   if (file->size() == 0) return wpisy;
-  LineReader reader(*file);
+  const std::uint64_t size = file->size();
+
   std::string raw;
-  if (codec.ascii_keys_exact()) {
+  std::string zlozona;
+  auto text = [&](std::string_view piece) { return codec.decode(piece); };
+  auto feed = [&](std::string_view line) {
+    if (!codec.ascii_keys_exact()) {
+      skanuj_linie_mmd(codec.decode(line), wpisy);
+      return;
+    }
     // Clean, cut and search the bytes as they are; decode only what is kept.
-    std::string zlozona;
-    auto text = [&](std::string_view piece) { return codec.decode(piece); };
-    while (reader.next(raw)) {
-      if (!may_feed_a_test(raw)) continue;
-      oczysc_linie(raw);
-      if (raw.empty() || raw.starts_with("//")) continue;
-      zlozona.assign(raw);
-      for (auto& ch : zlozona)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-      skanuj(raw, zlozona, wpisy, text);
+    if (!may_feed_a_test(line)) return;
+    raw.assign(line);
+    oczysc_linie(raw);
+    if (raw.empty() || raw.starts_with("//")) return;
+    zlozona.assign(raw);
+    for (auto& ch : zlozona)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    skanuj(raw, zlozona, wpisy, text);
+  };
+
+  bool failed = false;
+  if (size <= kWholeFile) {
+    // A vehicle file is small: one read, and its lines are looked at in place.
+    std::string data(static_cast<std::size_t>(size), '\0');
+    const std::int64_t n = file->read_at(0, data.data(), data.size());
+    failed = n < 0;
+    if (!failed) {
+      data.resize(static_cast<std::size_t>(n));
+      for_each_line(data, feed);
     }
   } else {
-    while (reader.next(raw)) skanuj_linie_mmd(codec.decode(raw), wpisy);
+    LineReader reader(*file);
+    std::string line;
+    while (reader.next(line)) feed(line);
+    failed = reader.failed();
   }
-  if (reader.failed()) {
+  if (failed) {
     // Half-read entries would give false findings: treat the file as unread.
     if (warnings) warnings->warning(warning_cannot_read(path));
     return WpisyMmd{};
