@@ -83,6 +83,12 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
   std::uint64_t at = 0;
   const std::uint64_t size = file.size();
 
+  const bool bytes_exact = codec.ascii_keys_exact();
+  auto ends_key = [](const char* p, std::size_t colon, std::string_view key) {
+    return colon >= key.size() &&
+           ascii::starts_with_ci(std::string_view(p + colon - key.size(), key.size()), key);
+  };
+
   // p[0, end) holds whole lines, each followed by its terminator.
   auto process_complete_lines = [&](const char* p, std::size_t end) {
     std::size_t line_start = 0;
@@ -91,6 +97,13 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
       const void* colon = std::memchr(p + from, ':', end - from);
       if (!colon) break;
       const std::size_t c = static_cast<std::size_t>(static_cast<const char*>(colon) - p);
+      // A line holds a key exactly when one of its colons ends one, and most
+      // colons end other keys: look at the bytes before the colon first. (A
+      // line end between them is no letter, so no key is made across lines.)
+      if (bytes_exact && !ends_key(p, c, "name") && !ends_key(p, c, "selfillum")) {
+        from = c + 1;
+        continue;
+      }
       // The line that holds the colon starts after the last terminator before it.
       if (const std::size_t k = last_of(p, line_start, c, term); k != c) line_start = k + 1;
       if (!lf_mode && line_start < c && p[line_start] == '\n' && line_start > 0 &&
