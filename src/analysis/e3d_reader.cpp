@@ -54,7 +54,6 @@ std::size_t find_ascii_marker(const unsigned char* p, std::size_t len) {
 // Offset of the first "nam0" (any case) in the file, or -1. A marker that
 // straddles two reads is found: each read keeps the last three bytes.
 std::int64_t find_marker(InputFile& file, const Codec& codec, std::string& buf, bool* error) {
-  const bool zero_is_unique = codec.folded_ascii('0') == '0';
   std::uint64_t base = 0;  // file offset of buf[0]
   std::size_t keep = 0;    // bytes carried from the previous read
   const std::uint64_t size = file.size();
@@ -77,16 +76,6 @@ std::int64_t find_marker(InputFile& file, const Codec& codec, std::string& buf, 
     if (codec.ascii_keys_exact()) {
       if (const std::size_t at = find_ascii_marker(p, len); at < len)
         return static_cast<std::int64_t>(base + at);
-    } else if (zero_is_unique) {
-      // The digit has no case: find each '0' and look behind it.
-      std::size_t from = 3;
-      while (from < len) {
-        const void* hit = std::memchr(p + from, '0', len - from);
-        if (!hit) break;
-        const std::size_t z = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - p);
-        if (is_marker_at(z - 3)) return static_cast<std::int64_t>(base + z - 3);
-        from = z + 1;
-      }
     } else {
       for (std::size_t i = 0; i + 4 <= len; ++i)
         if (is_marker_at(i)) return static_cast<std::int64_t>(base + i);

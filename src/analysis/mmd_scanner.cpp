@@ -135,8 +135,7 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
     oczysc_linie(raw);
     if (raw.empty() || raw.starts_with("//")) return;
     zlozona.assign(raw);
-    for (auto& ch : zlozona)
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    for (auto& ch : zlozona) ch = ascii::lower(ch);
     skanuj(raw, zlozona, wpisy, text);
   };
 

@@ -1,9 +1,7 @@
 #include "run/analysis_run.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -12,7 +10,6 @@
 #include "analysis/model_cache.h"
 #include "analysis/warnings.h"
 #include "run/discovery.h"
-#include "run/sort.h"
 
 namespace kirsal {
 
@@ -204,12 +201,7 @@ RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const C
     observer.set_phase(kFazaWypisywanie);
     observer.process_events();
     collect_targets(fs, options.targets, state.pliki_mmd, observer);
-    if (!state.pliki_mmd.empty()) {
-      observer.set_phase(kFazaSortowanie);
-      observer.process_events();
-      SortowanieSzybkie(state.pliki_mmd, 0, static_cast<long>(state.pliki_mmd.size()) - 1,
-                        collation);
-    }
+    posortuj_pliki_mmd(state.pliki_mmd, collation, observer);
   }
   state.pomijaj_identyczne = check1;
   const OpcjeAnalizy opcje{state.pomijaj_identyczne, state.poczatki_kabin};

@@ -43,18 +43,23 @@ void zbierz_pliki_mmd(FileSystem& fs, const std::string& folder, std::vector<std
   }
 }
 
+void posortuj_pliki_mmd(std::vector<std::string>& pliki_mmd, const Collation& collation,
+                        RunObserver& observer) {
+  if (pliki_mmd.empty()) return;
+  observer.set_phase(kFazaSortowanie);
+  observer.process_events();
+  SortowanieSzybkie(pliki_mmd, 0, static_cast<long>(pliki_mmd.size()) - 1, collation);
+}
+
 void wszystkie_pliki_mmd(FileSystem& fs, const std::string& sciezka_dostepu,
                          std::vector<std::string>& pliki_mmd, const Collation& collation,
                          RunObserver& observer) {
   observer.set_phase(kFazaWypisywanie);
   observer.process_events();
   const std::string katalog_startowy = folder_dynamic(fs, sciezka_dostepu, "dynamic");
-  if (fs.folder_exists(katalog_startowy)) zbierz_pliki_mmd(fs, katalog_startowy, pliki_mmd, &observer);
-  if (!pliki_mmd.empty()) {
-    observer.set_phase(kFazaSortowanie);
-    observer.process_events();
-    SortowanieSzybkie(pliki_mmd, 0, static_cast<long>(pliki_mmd.size()) - 1, collation);
-  }
+  if (fs.folder_exists(katalog_startowy))
+    zbierz_pliki_mmd(fs, katalog_startowy, pliki_mmd, &observer);
+  posortuj_pliki_mmd(pliki_mmd, collation, observer);
 }
 
 }  // namespace kirsal

@@ -18,6 +18,10 @@ inline constexpr const char* kFazaSortowanie = "FAZA - Sortowanie plików mmd...
 void zbierz_pliki_mmd(FileSystem& fs, const std::string& folder, std::vector<std::string>& pliki,
                       RunObserver* observer);
 
+/// Shows the sort phase and sorts the list, when it holds any file.
+void posortuj_pliki_mmd(std::vector<std::string>& pliki_mmd, const Collation& collation,
+                        RunObserver& observer);
+
 /// Lists and sorts every vehicle file below the data folder's "dynamic" folder.
 void wszystkie_pliki_mmd(FileSystem& fs, const std::string& sciezka_dostepu,
                          std::vector<std::string>& pliki_mmd, const Collation& collation,
