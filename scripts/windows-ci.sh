@@ -96,7 +96,11 @@ mkdir -p "$WINEPREFIX"
 if [[ -n $server ]]; then "$server" -p || true; fi
 "$wine_bin" wineboot --init </dev/null >/dev/null 2>&1 || true
 
-acp=$("$wine_bin" "$build/acp_probe.exe" </dev/null 2>/dev/null | tr -d '\r')
+# Every program runs through this wrapper, which repeats a run Wine itself ended.
+export WINE_BIN=$wine_bin KIRSAL_WINE_RETRIES=$work/retries.log
+wine_run=$root/scripts/wine-run.sh
+
+acp=$("$wine_run" "$build/acp_probe.exe" </dev/null 2>/dev/null | tr -d '\r')
 if [[ $acp != 1250 ]]; then
   echo "Wine's ANSI code page is '$acp', not 1250" >&2
   exit 1
@@ -153,7 +157,7 @@ skipped=0
 failures=()
 
 # The platform layer on its own first: a fault there shows up here by name.
-if "$wine_bin" "$platform_tests" --gtest_brief=1 </dev/null >"$work/platform.log" 2>&1; then
+if "$wine_run" "$platform_tests" --gtest_brief=1 </dev/null >"$work/platform.log" 2>&1; then
   passed=$((passed + 1))
   log "Win32 platform tests: $(grep -a 'PASSED' "$work/platform.log" | tr -d '\r')"
 else
@@ -183,7 +187,7 @@ run_case() { # NAME CASE_DIR DATA_NAME
   [[ -f $dir/exit_code ]] && want_code=$(tr -d ' \r\n' <"$dir/exit_code")
 
   local code=0
-  (cd "$dir" && "$wine_bin" "$cli" --config kirsal.ini --result wynik.txt --quiet "${args[@]}" \
+  (cd "$dir" && "$wine_run" "$cli" --config kirsal.ini --result wynik.txt --quiet "${args[@]}" \
     </dev/null >"$work/$name.stdout" 2>"$work/$name.stderr") || code=$?
 
   local problem=""
@@ -216,7 +220,7 @@ run_case() { # NAME CASE_DIR DATA_NAME
 
 # The messages and exit statuses for unusable configurations and options.
 if [[ -z ${KIRSAL_CASES:-} && -f $root/tests/integration/messages.sh ]]; then
-  printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine_bin" "$cli" >"$work/kirsal-cli"
+  printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine_run" "$cli" >"$work/kirsal-cli"
   chmod +x "$work/kirsal-cli"
   if bash "$root/tests/integration/messages.sh" "$work/kirsal-cli" "$work/messages" </dev/null >"$work/messages.log" 2>&1; then
     passed=$((passed + 1))
@@ -244,5 +248,9 @@ done
 
 echo
 for f in "${failures[@]}"; do echo "  failed: $f"; done
+if [[ -s $work/retries.log ]]; then
+  echo "Wine ended these runs on its own; they were repeated:"
+  cat "$work/retries.log"
+fi
 echo "windows: $passed passed, $failed failed, $skipped skipped"
 ((failed == 0 && passed > 0))

@@ -35,11 +35,11 @@ expect 2 "Nie można utworzyć pliku wyniku: brak/folderu/wynik.txt" -- --config
 [ $s = 2 ] && grep -q "^Nieznana opcja: --frobnicate$" err.txt && grep -q "^Użycie: kirsal-cli" err.txt \
   || { echo "unknown option: status $s"; cat err.txt; fail=1; }
 "$cli" --jobs 0 > out.txt 2> err.txt; s=$?
-[ $s = 2 ] && grep -q "^Niepoprawna liczba wątków: 0$" err.txt || { echo "--jobs 0: status $s"; fail=1; }
+[ $s = 2 ] && grep -q "^Niepoprawna liczba wątków: 0$" err.txt || { echo "--jobs 0: status $s"; cat err.txt; fail=1; }
 "$cli" --help > out.txt 2> err.txt; s=$?
-[ $s = 0 ] && grep -q "^Użycie: kirsal-cli" out.txt || { echo "--help: status $s"; fail=1; }
+[ $s = 0 ] && grep -q "^Użycie: kirsal-cli" out.txt || { echo "--help: status $s"; cat out.txt err.txt; fail=1; }
 "$cli" --version > out.txt 2> err.txt; s=$?
-[ $s = 0 ] && grep -Eq "^kirsal-cli [0-9]+\.[0-9]+\.[0-9]+$" out.txt || { echo "--version: status $s"; fail=1; }
+[ $s = 0 ] && grep -Eq "^kirsal-cli [0-9]+\.[0-9]+\.[0-9]+$" out.txt || { echo "--version: status $s"; cat out.txt err.txt; fail=1; }
 
 # A configuration message does not touch an old result file.
 printf 'stary\r\n' > stary.txt
