@@ -49,8 +49,8 @@ void sprawdz_model_glowny(const std::string& plik_modelu, const WpisyMmd& w, con
   for (const auto& wpis : w.wpisy_anim) {
     const std::string prefiks = fold_case(wpis.prefiks);
     bool znaleziono = false;
-    for (const auto& nazwa : model.zlozone) {
-      if (nazwa.starts_with(prefiks)) {
+    for (std::size_t i = 0; i < model.liczba(); ++i) {
+      if (model.zlozona(i).starts_with(prefiks)) {
         znaleziono = true;
         break;
       }
@@ -71,21 +71,22 @@ struct ZlozoneNazwy {
 void sprawdz_kabine(const std::string& plik_modelu, const WpisyMmd& w, const ZlozoneNazwy& z,
                     const Model& model, Raport& raport) {
   for (std::size_t k = 0; k < w.wpisy_ruchu.size(); ++k)
-    if (!model.znajdz(z.ruchu[k]))
+    if (model.znajdz(z.ruchu[k]) == Model::npos)
       raport.r3(plik_modelu, w.wpisy_ruchu[k].nazwa, w.wpisy_ruchu[k].klucz);
 
   std::vector<const WpisLampki*> brakujace;
   for (std::size_t k = 0; k < w.wpisy_lampek.size(); ++k) {
     const WpisLampki& wpis = w.wpisy_lampek[k];
-    const Submodel* sub = model.znajdz(z.lampek[k]);
-    if (!sub) {
+    const std::size_t sub = model.znajdz(z.lampek[k]);
+    if (sub == Model::npos) {
       brakujace.push_back(&wpis);
       continue;
     }
     // Only the first submodel of the name is compared.
-    if (sub->selfillum == 0) continue;
-    if (wpis.oczekiwany == '1' && sub->selfillum != '1') raport.r4(plik_modelu, wpis.nazwa);
-    if (wpis.oczekiwany == '2' && sub->selfillum != '2') raport.r5(plik_modelu, wpis.nazwa);
+    const char stan = model.selfillum(sub);
+    if (stan == 0) continue;
+    if (wpis.oczekiwany == '1' && stan != '1') raport.r4(plik_modelu, wpis.nazwa);
+    if (wpis.oczekiwany == '2' && stan != '2') raport.r5(plik_modelu, wpis.nazwa);
   }
   for (const auto* wpis : brakujace) raport.r3(plik_modelu, wpis->nazwa, wpis->klucz);
 }

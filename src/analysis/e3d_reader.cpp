@@ -130,14 +130,14 @@ Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
           break;
         }
       } else {
-        model.submodele.push_back({codec.decode(piece), 0});
+        model.dodaj(codec.decode(piece));
         piece.clear();
       }
     }
     at += static_cast<std::uint64_t>(n);
   }
   // A name that the end of the file cuts short still counts.
-  if (!stopped && !piece.empty()) model.submodele.push_back({codec.decode(piece), 0});
+  if (!stopped && !piece.empty()) model.dodaj(codec.decode(piece));
   return model;
 }
 

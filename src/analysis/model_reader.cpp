@@ -7,19 +7,43 @@
 
 namespace kirsal {
 
+void Model::dodaj(std::string_view nazwa) {
+  nazwy_ += nazwa;
+  koniec_.push_back(nazwy_.size());
+  selfillum_.push_back(0);
+}
+
 void Model::index() {
-  zlozone.clear();
-  pierwszy.clear();
-  zlozone.reserve(submodele.size());
-  for (std::size_t i = 0; i < submodele.size(); ++i) {
-    zlozone.push_back(fold_case(submodele[i].nazwa));
-    pierwszy.emplace(zlozone.back(), i);  // keeps the first of equal names
+  zlozone_.clear();
+  koniec_zlozonej_.clear();
+  zlozone_.reserve(nazwy_.size());
+  koniec_zlozonej_.reserve(liczba());
+  for (std::size_t i = 0; i < liczba(); ++i) {
+    zlozone_ += fold_case(nazwa(i));
+    koniec_zlozonej_.push_back(zlozone_.size());
+  }
+  std::size_t size = 16;
+  while (size < liczba() * 2) size *= 2;
+  sloty_.assign(size, 0);
+  for (std::size_t i = 0; i < liczba(); ++i) {
+    std::size_t s = std::hash<std::string_view>{}(zlozona(i)) & (size - 1);
+    for (;; s = (s + 1) & (size - 1)) {
+      if (sloty_[s] == 0) {
+        sloty_[s] = i + 1;
+        break;
+      }
+      if (zlozona(sloty_[s] - 1) == zlozona(i)) break;  // keeps the first of equal names
+    }
   }
 }
 
-const Submodel* Model::znajdz(const std::string& folded_name) const {
-  const auto it = pierwszy.find(folded_name);
-  return it == pierwszy.end() ? nullptr : &submodele[it->second];
+std::size_t Model::znajdz(std::string_view folded_name) const {
+  if (sloty_.empty()) return npos;
+  const std::size_t mask = sloty_.size() - 1;
+  for (std::size_t s = std::hash<std::string_view>{}(folded_name) & mask; sloty_[s] != 0;
+       s = (s + 1) & mask)
+    if (zlozona(sloty_[s] - 1) == folded_name) return sloty_[s] - 1;
+  return npos;
 }
 
 std::string_view nazwa_pliku_modelu(std::string_view plik_modelu) {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,23 +15,46 @@ namespace kirsal {
 
 class WarningSink;
 
-struct Submodel {
-  std::string nazwa;
-  char selfillum = 0;  // '1' true, '2' false, 0 no statement
-};
-
+/// The submodel names of one model in reading order, packed into a few
+/// buffers: a cache holds thousands of these, and a name per allocation made
+/// building and dropping them cost more than reading.
 struct Model {
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
   bool wczytano = false;      // a model file was accepted
   bool wczytano_e3d = false;  // ... and it was the binary form
-  std::vector<Submodel> submodele;
 
-  /// Case-folded names, and the first submodel of each folded name; filled
-  /// by index() so that many vehicles can check against one parsed model.
-  std::vector<std::string> zlozone;
-  std::unordered_map<std::string, std::size_t> pierwszy;
+  /// Adds a submodel (no selfillum statement yet).
+  void dodaj(std::string_view nazwa);
+  /// The last submodel's selfillum state: '1' true, '2' false.
+  void ustaw_selfillum(char stan) { selfillum_.back() = stan; }
+
+  std::size_t liczba() const { return selfillum_.size(); }
+  bool pusty() const { return selfillum_.empty(); }
+  std::string_view nazwa(std::size_t i) const { return kawalek(nazwy_, koniec_, i); }
+  /// '1' true, '2' false, 0 no statement
+  char selfillum(std::size_t i) const { return selfillum_[i]; }
+
+  /// Case-folds the names and builds the lookup; after it, the model is only
+  /// read, by any number of vehicles at once.
   void index();
-  /// The first submodel whose whole name equals `folded_name`, or nullptr.
-  const Submodel* znajdz(const std::string& folded_name) const;
+  /// The i-th name case-folded (after index()).
+  std::string_view zlozona(std::size_t i) const { return kawalek(zlozone_, koniec_zlozonej_, i); }
+  /// The first submodel whose whole name, case-folded, is `folded_name`, or npos.
+  std::size_t znajdz(std::string_view folded_name) const;
+
+ private:
+  static std::string_view kawalek(const std::string& all, const std::vector<std::size_t>& ends,
+                                  std::size_t i) {
+    const std::size_t from = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(all).substr(from, ends[i] - from);
+  }
+  std::string nazwy_;
+  std::vector<std::size_t> koniec_;
+  std::vector<char> selfillum_;
+  std::string zlozone_;
+  std::vector<std::size_t> koniec_zlozonej_;
+  std::vector<std::size_t> sloty_;  // open addressing: submodel + 1, 0 free
 };
 
 /// The binary form's file name: without its last four characters, + ".e3d".

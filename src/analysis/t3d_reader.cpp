@@ -44,17 +44,17 @@ void apply_line_rules(std::string_view raw, const Codec& codec, TextModelState& 
     oczysc_linie(linia);
     const auto czesci = podziel(linia);
     st.czeka_selfillum = true;
-    if (czesci.size() >= 2) st.model.submodele.push_back({std::string(czesci[1]), 0});
+    if (czesci.size() >= 2) st.model.dodaj(czesci[1]);
   }
   if (!linia.starts_with("//") && st.czeka_selfillum && contains_ci(linia, "selfillum:")) {
     oczysc_linie(linia);
     const auto czesci = podziel(linia);
     st.czeka_selfillum = false;
-    if (czesci.size() >= 2 && !st.model.submodele.empty()) {
+    if (czesci.size() >= 2 && !st.model.pusty()) {
       if (equals_ci(czesci[1], "true"))
-        st.model.submodele.back().selfillum = '1';
+        st.model.ustaw_selfillum('1');
       else if (equals_ci(czesci[1], "false"))
-        st.model.submodele.back().selfillum = '2';
+        st.model.ustaw_selfillum('2');
     }
   }
 }

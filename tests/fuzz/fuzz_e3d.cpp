@@ -50,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const Model model = parsuj_e3d(file, *codec, &error);
       FUZZ_CHECK(!error);
       FUZZ_CHECK(model.wczytano && model.wczytano_e3d);
-      FUZZ_CHECK(model.submodele.size() == expected.size());
+      FUZZ_CHECK(model.liczba() == expected.size());
       for (std::size_t i = 0; i < expected.size(); ++i) {
-        FUZZ_CHECK(model.submodele[i].nazwa == expected[i]);
-        FUZZ_CHECK(model.submodele[i].selfillum == 0);
+        FUZZ_CHECK(model.nazwa(i) == expected[i]);
+        FUZZ_CHECK(model.selfillum(i) == 0);
       }
     }
   }

@@ -9,8 +9,13 @@
 namespace kirsal::fuzz {
 namespace {
 
-std::vector<Submodel> by_the_rules(std::string_view data, const Codec& codec) {
-  std::vector<Submodel> rows;
+struct Row {
+  std::string nazwa;
+  char selfillum = 0;
+};
+
+std::vector<Row> by_the_rules(std::string_view data, const Codec& codec) {
+  std::vector<Row> rows;
   bool czeka_selfillum = false;
   for (std::string_view raw : plain_lines(data)) {
     std::string linia = codec.decode(raw);
@@ -33,10 +38,10 @@ std::vector<Submodel> by_the_rules(std::string_view data, const Codec& codec) {
   return rows;
 }
 
-bool same(const std::vector<Submodel>& a, const std::vector<Submodel>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].nazwa != b[i].nazwa || a[i].selfillum != b[i].selfillum) return false;
+bool same(const Model& a, const std::vector<Row>& b) {
+  if (a.liczba() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (a.nazwa(i) != b[i].nazwa || a.selfillum(i) != b[i].selfillum) return false;
   return true;
 }
 
@@ -55,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const Model model = parsuj_t3d(file, *codec, &error);
       FUZZ_CHECK(!error);
       FUZZ_CHECK(model.wczytano && !model.wczytano_e3d);
-      FUZZ_CHECK(same(model.submodele, expected));
+      FUZZ_CHECK(same(model, expected));
     }
   }
   return 0;

@@ -29,10 +29,10 @@ const std::string kKat = "/d/Dynamic/lok/";
 std::string opis(const Model& m) {
   if (!m.wczytano) return "(brak)";
   std::string s = m.wczytano_e3d ? "e3d:" : "t3d:";
-  for (std::size_t i = 0; i < m.submodele.size(); ++i) {
+  for (std::size_t i = 0; i < m.liczba(); ++i) {
     if (i > 0) s += "|";
-    s += m.submodele[i].nazwa;
-    if (m.submodele[i].selfillum) s += "="s + m.submodele[i].selfillum;
+    s += m.nazwa(i);
+    if (m.selfillum(i)) s += "="s + m.selfillum(i);
   }
   return s;
 }
@@ -285,12 +285,12 @@ TEST(BinaryReader, NamesAreaLongerThan30000Bytes) {
   fs.add_file(kKat + "m.e3d", e3d(filler(25000), names));
   const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", nullptr, nullptr);
   ASSERT_TRUE(model->wczytano_e3d);
-  ASSERT_EQ(model->submodele.size(), 9000u);
+  ASSERT_EQ(model->liczba(), 9000u);
   for (int i = 0; i < 9000; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "sub%05d", i);
-    ASSERT_EQ(model->submodele[i].nazwa, name) << i;
-    EXPECT_EQ(model->submodele[i].selfillum, 0);
+    ASSERT_EQ(model->nazwa(i), name) << i;
+    EXPECT_EQ(model->selfillum(i), 0);
   }
 }
 
@@ -413,10 +413,10 @@ TEST(TextReader, MoreThanAThousandSubmodels) {
   FakeFileSystem fs;
   fs.add_file(kKat + "m.t3d", bytes);
   const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", nullptr, nullptr);
-  ASSERT_EQ(model->submodele.size(), 2500u);
-  EXPECT_EQ(model->submodele[2498].nazwa, "s2499");
-  EXPECT_EQ(model->submodele[2498].selfillum, '1');
-  EXPECT_EQ(model->submodele[2499].selfillum, '2');
+  ASSERT_EQ(model->liczba(), 2500u);
+  EXPECT_EQ(model->nazwa(2498), "s2499");
+  EXPECT_EQ(model->selfillum(2498), '1');
+  EXPECT_EQ(model->selfillum(2499), '2');
 }
 
 // The text reader looks only at lines that hold a colon and reads the file in
@@ -449,15 +449,15 @@ std::string rows_line_by_line(const std::string& bytes) {
       oczysc_linie(linia);
       const auto czesci = podziel(linia);
       czeka_selfillum = true;
-      if (czesci.size() >= 2) m.submodele.push_back({std::string(czesci[1]), 0});
+      if (czesci.size() >= 2) m.dodaj(czesci[1]);
     }
     if (!linia.starts_with("//") && czeka_selfillum && contains_ci(linia, "selfillum:")) {
       oczysc_linie(linia);
       const auto czesci = podziel(linia);
       czeka_selfillum = false;
-      if (czesci.size() >= 2 && !m.submodele.empty()) {
-        if (equals_ci(czesci[1], "true")) m.submodele.back().selfillum = '1';
-        if (equals_ci(czesci[1], "false")) m.submodele.back().selfillum = '2';
+      if (czesci.size() >= 2 && !m.pusty()) {
+        if (equals_ci(czesci[1], "true")) m.ustaw_selfillum('1');
+        if (equals_ci(czesci[1], "false")) m.ustaw_selfillum('2');
       }
     }
   }
