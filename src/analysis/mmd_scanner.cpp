@@ -4,6 +4,9 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstring>
+#include <memory>
+
 #include "analysis/ascii_ci.h"
 #include "analysis/oczysc_linie.h"
 #include "analysis/warnings.h"
@@ -102,6 +105,70 @@ bool may_feed_a_test(std::string_view raw) {
   return false;
 }
 
+bool starts_with_a_key(std::string_view raw) {
+  const std::size_t p = raw.find_first_not_of(" \t;");
+  if (p == std::string_view::npos) return false;
+  const std::string_view rest = raw.substr(p);
+  return ascii::starts_with_ci(rest, "i-") || ascii::starts_with_ci(rest, "anim");
+}
+
+// The lines of a whole file (by the rule of for_each_line) that may feed a
+// test, in one pass over the bytes. Every word the tests look for inside a
+// line ("model", "mov", "rot") begins with "m" or "r" followed by "o", and
+// cleaning never makes two letters neighbours, so a line without such a pair
+// can feed a test only through its first piece.
+template <typename F>
+void for_each_line_that_may_feed(std::string_view data, F&& f) {
+  const bool lf_mode = std::memchr(data.data(), '\r', data.size()) == nullptr;
+  const char term = lf_mode ? '\n' : '\r';
+  const char* p = data.data();
+  const std::size_t size = data.size();
+  std::size_t start = 0;   // of the current line
+  bool pair = false;       // the current line holds "mo" or "ro"
+  auto end_line = [&](std::size_t at) {
+    const std::string_view line = data.substr(start, at - start);
+    if (pair || starts_with_a_key(line)) f(line);
+    pair = false;
+    start = at + 1;
+    if (!lf_mode && start < size && p[start] == '\n') ++start;
+  };
+  auto is_pair = [&](std::size_t i) {
+    const char a = ascii::lower(p[i]);
+    return (a == 'm' || a == 'r') && ascii::lower(p[i + 1]) == 'o';
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i bit = _mm_set1_epi8(0x20), m = _mm_set1_epi8('m'), r = _mm_set1_epi8('r'),
+                o = _mm_set1_epi8('o'), t = _mm_set1_epi8(term);
+  for (; i + 17 <= size; i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    const __m128i lower = _mm_or_si128(here, bit);
+    const __m128i pairs =
+        _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, m), _mm_cmpeq_epi8(lower, r)),
+                      _mm_cmpeq_epi8(_mm_or_si128(next, bit), o));
+    unsigned pmask = static_cast<unsigned>(_mm_movemask_epi8(pairs));
+    unsigned tmask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, t)));
+    while (tmask) {
+      const unsigned j = static_cast<unsigned>(__builtin_ctz(tmask));
+      const unsigned before = (1u << j) - 1;
+      if (pmask & before) pair = true;
+      pmask &= ~before;
+      end_line(i + j);
+      tmask &= tmask - 1;
+    }
+    if (pmask) pair = true;
+  }
+#endif
+  for (; i < size; ++i) {
+    if (p[i] == term)
+      end_line(i);
+    else if (i + 1 < size && is_pair(i))
+      pair = true;
+  }
+  if (start < size) end_line(size);  // the last line needs no terminator
+}
+
 }  // namespace
 
 void skanuj_linie_mmd(std::string linia, WpisyMmd& w) {
@@ -130,7 +197,6 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
       return;
     }
     // Clean, cut and search the bytes as they are; decode only what is kept.
-    if (!may_feed_a_test(line)) return;
     raw.assign(line);
     oczysc_linie(raw);
     if (raw.empty() || raw.starts_with("//")) return;
@@ -142,17 +208,21 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
   bool failed = false;
   if (size <= kWholeFile) {
     // A vehicle file is small: one read, and its lines are looked at in place.
-    std::string data(static_cast<std::size_t>(size), '\0');
-    const std::int64_t n = file->read_at(0, data.data(), data.size());
+    const auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
+    const std::int64_t n = file->read_at(0, buffer.get(), size);
     failed = n < 0;
     if (!failed) {
-      data.resize(static_cast<std::size_t>(n));
-      for_each_line(data, feed);
+      const std::string_view data(buffer.get(), static_cast<std::size_t>(n));
+      if (codec.ascii_keys_exact())
+        for_each_line_that_may_feed(data, feed);
+      else
+        for_each_line(data, feed);
     }
   } else {
     LineReader reader(*file);
     std::string line;
-    while (reader.next(line)) feed(line);
+    while (reader.next(line))
+      if (!codec.ascii_keys_exact() || may_feed_a_test(line)) feed(line);
     failed = reader.failed();
   }
   if (failed) {

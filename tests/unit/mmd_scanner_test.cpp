@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "platform/line_reader.h"
 
 #include "test_support.h"
 
@@ -223,6 +226,34 @@ TEST(MmdScanner, TablesGrowBeyondAThousandRows) {
   EXPECT_EQ(w.wpisy_lampek[1000].nazwa, "k501_on");
   ASSERT_EQ(w.wpisy_anim.size(), 1200u);
   EXPECT_EQ(w.wpisy_anim.back().prefiks, "p1200");
+}
+
+// The scanner looks only at lines that may feed a test, found in one pass over
+// the bytes; line by line, every line through the tests, must give the same
+// entries, wherever the keys and line ends fall.
+TEST(MmdScanner, SameEntriesAsLineByLine) {
+  const std::vector<std::string> pieces = {
+      "models:", "cab1model:", "Cab2Model:", "mov",  "MOV",  "rot", "Rot",    "mo", "ro",  "m",
+      "r",       "o",          "i-",         "I-l:", "anim", "ANIM", "prefix:", "x",  "{",   ":",
+      " ",       "  ",         "\t",         ";",    "//",   "\n",   "\r",      "\r\n", "ł", "abcdefghijklmno"};
+  std::mt19937 rng(7);
+  for (int n = 0; n < 400; ++n) {
+    std::string bytes;
+    const int count = static_cast<int>(rng() % 80);
+    const bool lf_only = n % 3 == 0;
+    for (int k = 0; k < count; ++k) {
+      std::string piece = pieces[rng() % pieces.size()];
+      if (lf_only && piece.find('\r') != std::string::npos) piece = "\n";
+      bytes += cp(piece);
+    }
+    WpisyMmd expected;
+    for_each_line(bytes, [&](std::string_view raw) {
+      skanuj_linie_mmd(cp1250().decode(raw), expected);
+    });
+    FakeFileSystem fs;
+    fs.add_file("/d/v.mmd", bytes);
+    ASSERT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr)), opis(expected)) << n;
+  }
 }
 
 }  // namespace
