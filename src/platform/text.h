@@ -77,6 +77,9 @@ class Collation {
   virtual int compare(std::string_view a, std::string_view b) const = 0;
   /// Bytes whose memcmp order equals compare()'s order (equal keys iff compare == 0).
   virtual std::string sort_key(std::string_view s) const = 0;
+  /// The same ordering in an object of its own, for another thread: one
+  /// object is used by one thread at a time.
+  virtual std::unique_ptr<Collation> clone() const = 0;
 };
 
 }  // namespace kirsal

@@ -99,6 +99,11 @@ class IcuCollation : public Collation {
     key.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);  // without the final NUL
     return key;
   }
+  std::unique_ptr<Collation> clone() const override {
+    std::unique_ptr<icu::Collator> copy(collator_->clone());
+    if (!copy) throw std::bad_alloc();
+    return std::make_unique<IcuCollation>(std::move(copy));
+  }
 
  private:
   std::unique_ptr<icu::Collator> collator_;

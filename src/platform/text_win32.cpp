@@ -86,6 +86,8 @@ class Win32Collation final : public Collation {
     return key;
   }
 
+  std::unique_ptr<Collation> clone() const override { return std::make_unique<Win32Collation>(); }
+
  private:
   // Only when the locale gives no key: big-endian UTF-16 orders by code unit.
   static std::string narrow_fallback(const std::wstring& ws) {

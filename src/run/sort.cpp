@@ -1,7 +1,11 @@
 #include "run/sort.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <numeric>
+#include <thread>
 #include <utility>
 
 namespace kirsal {
@@ -35,14 +39,45 @@ void quicksort(std::vector<std::string>& keys, std::vector<std::size_t>& perm, l
   }
 }
 
+// A key takes microseconds and a run sorts thousands of paths: a long list
+// is cut into one slice per thread, each with its own copy of the collation.
+std::vector<std::string> sort_keys(const std::string* strings, std::size_t n,
+                                   const Collation& collation, unsigned watki) {
+  std::vector<std::string> keys(n);
+  constexpr std::size_t kPerThread = 256;
+  const std::size_t slices = std::min<std::size_t>(std::max(1u, watki), n / kPerThread);
+  if (slices <= 1) {
+    for (std::size_t k = 0; k < n; ++k) keys[k] = collation.sort_key(strings[k]);
+    return keys;
+  }
+  std::vector<std::unique_ptr<Collation>> copies;
+  for (std::size_t t = 1; t < slices; ++t) copies.push_back(collation.clone());
+  std::vector<std::exception_ptr> errors(slices);
+  auto slice = [&](std::size_t t, const Collation& c) {
+    try {
+      for (std::size_t k = n * t / slices; k < n * (t + 1) / slices; ++k)
+        keys[k] = c.sort_key(strings[k]);
+    } catch (...) {
+      errors[t] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 1; t < slices; ++t) threads.emplace_back(slice, t, std::cref(*copies[t - 1]));
+    slice(0, collation);
+  }
+  for (const auto& e : errors)
+    if (e) std::rethrow_exception(e);
+  return keys;
+}
+
 }  // namespace
 
 void SortowanieSzybkie(std::vector<std::string>& tabl, long lewy, long prawy,
-                       const Collation& collation) {
+                       const Collation& collation, unsigned watki) {
   if (lewy >= prawy) return;
   const auto n = static_cast<std::size_t>(prawy - lewy + 1);
-  std::vector<std::string> keys(n);
-  for (std::size_t k = 0; k < n; ++k) keys[k] = collation.sort_key(tabl[lewy + k]);
+  std::vector<std::string> keys = sort_keys(&tabl[static_cast<std::size_t>(lewy)], n, collation, watki);
   std::vector<std::size_t> perm(n);
   std::iota(perm.begin(), perm.end(), std::size_t{0});
 

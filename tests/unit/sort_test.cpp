@@ -52,6 +52,18 @@ TEST(SortowanieSzybkie, PlacesEveryStringWhereTheQuicksortStepsDo) {
   }
 }
 
+TEST(SortowanieSzybkie, KeysFromSeveralThreadsPlaceEveryStringTheSame) {
+  const Collation& c = test::polish_collation();
+  std::mt19937 rng(99);
+  for (const unsigned watki : {2u, 8u, 64u}) {
+    auto list = random_paths(rng, 5000, 4);
+    auto expected = list;
+    reference(expected, 3, 4990, c);
+    SortowanieSzybkie(list, 3, 4990, c, watki);
+    ASSERT_EQ(list, expected) << watki << " threads";
+  }
+}
+
 TEST(SortowanieSzybkie, SortsOnlyItsRange) {
   const Collation& c = test::polish_collation();
   std::vector<std::string> v{"z", "c", "b", "a", "0"};
