@@ -164,13 +164,13 @@ class Prefetcher {
 };
 
 void collect_targets(FileSystem& fs, const std::vector<std::string>& targets,
-                     std::vector<std::string>& pliki, RunObserver& observer) {
+                     std::vector<std::string>& pliki, RunObserver& observer, unsigned watki) {
   std::vector<std::string> found;
   for (const auto& t : targets) {
     if (fs.folder_exists(t)) {
       std::string folder = t;
       if (folder.back() != kSeparator) folder += kSeparator;
-      zbierz_pliki_mmd(fs, folder, found, &observer);
+      zbierz_pliki_mmd(fs, folder, found, &observer, watki);
     } else if (fs.file_exists(t)) {
       found.push_back(t);
     }
@@ -196,12 +196,13 @@ RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const C
   observer.set_busy(true);
   state.pliki_mmd.clear();
   if (options.targets.empty()) {
-    wszystkie_pliki_mmd(fs, state.sciezka_dostepu, state.pliki_mmd, collation, observer);
+    wszystkie_pliki_mmd(fs, state.sciezka_dostepu, state.pliki_mmd, collation, observer,
+                        std::max(1u, options.jobs));
   } else {
     observer.set_phase(kFazaWypisywanie);
     observer.process_events();
-    collect_targets(fs, options.targets, state.pliki_mmd, observer);
-    posortuj_pliki_mmd(state.pliki_mmd, collation, observer);
+    collect_targets(fs, options.targets, state.pliki_mmd, observer, std::max(1u, options.jobs));
+    posortuj_pliki_mmd(state.pliki_mmd, collation, observer, std::max(1u, options.jobs));
   }
   state.pomijaj_identyczne = check1;
   const OpcjeAnalizy opcje{state.pomijaj_identyczne, state.poczatki_kabin};

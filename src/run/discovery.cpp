@@ -1,6 +1,11 @@
 #include "run/discovery.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "platform/path_lookup.h"
 #include "run/config.h"
@@ -14,26 +19,78 @@ std::string cannot_list(const std::string& folder) {
 }
 }  // namespace
 
+namespace {
+
+// One folder's entries, and the identity of each of its subfolders.
+struct Listed {
+  std::optional<FolderListing> listing;
+  std::vector<std::optional<std::string>> identities;
+};
+
+Listed list_one(FileSystem& fs, const std::string& folder) {
+  Listed l;
+  l.listing = fs.list_folder(folder);
+  if (l.listing)
+    for (const auto& name : l.listing->subfolders)
+      l.identities.push_back(fs.folder_identity(folder + name + kSeparator));
+  return l;
+}
+
+// The folders of one depth, listed by up to `watki` threads; a depth of a
+// few folders is not worth a thread.
+std::vector<Listed> list_depth(FileSystem& fs, const std::vector<std::string>& foldery,
+                               std::size_t from, unsigned watki) {
+  const std::size_t count = foldery.size() - from;
+  std::vector<Listed> out(count);
+  constexpr std::size_t kPerThread = 16;
+  const std::size_t threads = std::min<std::size_t>(std::max(1u, watki), count / kPerThread);
+  std::atomic<std::size_t> next{0};
+  std::vector<std::exception_ptr> errors(std::max<std::size_t>(threads, 1));
+  auto work = [&](std::size_t t) {
+    try {
+      for (std::size_t k; (k = next++) < count;) out[k] = list_one(fs, foldery[from + k]);
+    } catch (...) {
+      errors[t] = std::current_exception();
+      next = count;
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work, t);
+    work(0);
+  }
+  for (const auto& e : errors)
+    if (e) std::rethrow_exception(e);
+  return out;
+}
+
+}  // namespace
+
 void zbierz_pliki_mmd(FileSystem& fs, const std::string& folder, std::vector<std::string>& pliki,
-                      RunObserver* observer) {
-  // Breadth first: every folder's subfolders go after all folders listed before them.
+                      RunObserver* observer, unsigned watki) {
+  // Breadth first: every folder's subfolders go after all folders listed
+  // before them, which is one depth after another.
   std::vector<std::string> foldery{folder};
   std::vector<FolderListing> listings;
   std::set<std::string> visited;
   if (auto id = fs.folder_identity(folder)) visited.insert(*id);
-  for (std::size_t nr = 0; nr < foldery.size(); ++nr) {
-    auto listing = fs.list_folder(foldery[nr]);
-    if (!listing) {
-      if (observer) observer->warning(cannot_list(foldery[nr]));
-      listing.emplace();
+  for (std::size_t depth_start = 0; depth_start < foldery.size();) {
+    const std::size_t depth_end = foldery.size();
+    std::vector<Listed> listed = list_depth(fs, foldery, depth_start, watki);
+    for (std::size_t nr = depth_start; nr < depth_end; ++nr) {
+      Listed& l = listed[nr - depth_start];
+      if (!l.listing) {
+        if (observer) observer->warning(cannot_list(foldery[nr]));
+        l.listing.emplace();
+      }
+      for (std::size_t k = 0; k < l.listing->subfolders.size(); ++k) {
+        // A link back to a folder already listed would never end.
+        if (const auto& id = l.identities[k]; id && !visited.insert(*id).second) continue;
+        foldery.push_back(foldery[nr] + l.listing->subfolders[k] + kSeparator);
+      }
+      listings.push_back(std::move(*l.listing));
     }
-    for (const auto& name : listing->subfolders) {
-      std::string sub = foldery[nr] + name + kSeparator;
-      // A link back to a folder already listed would never end.
-      if (auto id = fs.folder_identity(sub); id && !visited.insert(*id).second) continue;
-      foldery.push_back(std::move(sub));
-    }
-    listings.push_back(std::move(*listing));
+    depth_start = depth_end;
   }
   for (std::size_t nr = 0; nr < foldery.size(); ++nr) {
     for (const auto& name : listings[nr].files) {
@@ -44,22 +101,22 @@ void zbierz_pliki_mmd(FileSystem& fs, const std::string& folder, std::vector<std
 }
 
 void posortuj_pliki_mmd(std::vector<std::string>& pliki_mmd, const Collation& collation,
-                        RunObserver& observer) {
+                        RunObserver& observer, unsigned watki) {
   if (pliki_mmd.empty()) return;
   observer.set_phase(kFazaSortowanie);
   observer.process_events();
-  SortowanieSzybkie(pliki_mmd, 0, static_cast<long>(pliki_mmd.size()) - 1, collation);
+  SortowanieSzybkie(pliki_mmd, 0, static_cast<long>(pliki_mmd.size()) - 1, collation, watki);
 }
 
 void wszystkie_pliki_mmd(FileSystem& fs, const std::string& sciezka_dostepu,
                          std::vector<std::string>& pliki_mmd, const Collation& collation,
-                         RunObserver& observer) {
+                         RunObserver& observer, unsigned watki) {
   observer.set_phase(kFazaWypisywanie);
   observer.process_events();
   const std::string katalog_startowy = folder_dynamic(fs, sciezka_dostepu, "dynamic");
   if (fs.folder_exists(katalog_startowy))
-    zbierz_pliki_mmd(fs, katalog_startowy, pliki_mmd, &observer);
-  posortuj_pliki_mmd(pliki_mmd, collation, observer);
+    zbierz_pliki_mmd(fs, katalog_startowy, pliki_mmd, &observer, watki);
+  posortuj_pliki_mmd(pliki_mmd, collation, observer, watki);
 }
 
 }  // namespace kirsal

@@ -15,16 +15,17 @@ inline constexpr const char* kFazaSortowanie = "FAZA - Sortowanie plików mmd...
 /// Every ".mmd" file below `folder` (ending with the separator), breadth
 /// first, appended to `pliki`. Links to folders already listed are not
 /// followed again. Folders that cannot be listed are reported and passed over.
+/// Up to `watki` threads list the folders of one depth at a time.
 void zbierz_pliki_mmd(FileSystem& fs, const std::string& folder, std::vector<std::string>& pliki,
-                      RunObserver* observer);
+                      RunObserver* observer, unsigned watki = 1);
 
 /// Shows the sort phase and sorts the list, when it holds any file.
 void posortuj_pliki_mmd(std::vector<std::string>& pliki_mmd, const Collation& collation,
-                        RunObserver& observer);
+                        RunObserver& observer, unsigned watki = 1);
 
 /// Lists and sorts every vehicle file below the data folder's "dynamic" folder.
 void wszystkie_pliki_mmd(FileSystem& fs, const std::string& sciezka_dostepu,
                          std::vector<std::string>& pliki_mmd, const Collation& collation,
-                         RunObserver& observer);
+                         RunObserver& observer, unsigned watki = 1);
 
 }  // namespace kirsal

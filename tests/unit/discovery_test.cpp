@@ -26,6 +26,25 @@ TEST(ZbierzPlikiMmd, ListsLevelByLevelAndMatchesTheExtensionIgnoringCase) {
   EXPECT_EQ(found, (Strings{d + "top.mmd", d + "a/.mmd", d + "a/lok.MMD", d + "c/x.Mmd", d + "b/g/deep.mmd"}));
 }
 
+TEST(ZbierzPlikiMmd, SeveralThreadsListInTheSameOrder) {
+  test::TempDir dir;
+  for (int a = 0; a < 40; ++a)
+    for (int b = 0; b < 3; ++b) {
+      const std::string f = "Dynamic/g" + std::to_string(a) + "/v" + std::to_string(b) + "/";
+      dir.write(f + "p" + std::to_string(a * 7 % 5) + ".mmd", "");
+      if (b == 1) dir.write(f + "m/x.MMD", "");
+    }
+  dir.write("Dynamic/top.mmd", "");
+  // A link back up: the folder behind it is listed once, by whichever path comes first.
+  std::filesystem::create_directory_symlink(dir.path() + "Dynamic/g3",
+                                            dir.path() + "Dynamic/g1/v2/do_g3");
+  Strings one, many;
+  zbierz_pliki_mmd(system_file_system(), dir.path() + "Dynamic/", one, nullptr, 1);
+  zbierz_pliki_mmd(system_file_system(), dir.path() + "Dynamic/", many, nullptr, 8);
+  EXPECT_EQ(one.size(), 1u + 40 * 3 + 40);
+  EXPECT_EQ(many, one);
+}
+
 TEST(WszystkiePlikiMmd, SortsAndShowsBothPhases) {
   test::FakeFileSystem fs;
   std::string deep = "/gry/dynamic/";
