@@ -82,7 +82,9 @@ class Turns {
 };
 
 // Workers analyse vehicle files ahead of the writer, at most `window` files
-// ahead of it, so a writer held by a modal window holds the workers too.
+// ahead of it, so a writer held by a modal window holds the workers too. The
+// window is wide: vehicles of one folder share their models, and only files
+// far ahead name models that are not being read already.
 // Vehicles of one folder share models, so neighbours often wait for the same
 // model: there are more threads than turns, to keep every turn busy.
 class Prefetcher {
@@ -95,7 +97,7 @@ class Prefetcher {
         codec_(codec),
         cache_(cache),
         turns_(jobs),
-        window_(static_cast<std::size_t>(threads_for(jobs)) * 4),
+        window_(static_cast<std::size_t>(threads_for(jobs)) * 16),
         results_(files.size()),
         ready_(files.size(), false) {
     cache_.set_wait_hooks([this] { turns_.give(); }, [this] { turns_.take(); });
