@@ -7,6 +7,7 @@
 #endif
 
 #include "analysis/model_reader.h"
+#include "platform/byte_buffer.h"
 
 namespace kirsal {
 
@@ -53,7 +54,7 @@ std::size_t find_ascii_marker(const unsigned char* p, std::size_t len) {
 
 // Offset of the first "nam0" (any case) in the file, or -1. A marker that
 // straddles two reads is found: each read keeps the last three bytes.
-std::int64_t find_marker(InputFile& file, const Codec& codec, std::string& buf, bool* error) {
+std::int64_t find_marker(InputFile& file, const Codec& codec, ByteBuffer& buf, bool* error) {
   std::uint64_t base = 0;  // file offset of buf[0]
   std::size_t keep = 0;    // bytes carried from the previous read
   const std::uint64_t size = file.size();
@@ -93,7 +94,7 @@ Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
   Model model;
   model.wczytano = model.wczytano_e3d = true;
   bool error = false;
-  std::string buf;
+  ByteBuffer buf;
   const std::int64_t marker = find_marker(file, codec, buf, &error);
   if (error) {
     *read_error = true;

@@ -9,6 +9,7 @@
 
 #include "analysis/ascii_ci.h"
 #include "analysis/model_reader.h"
+#include "platform/byte_buffer.h"
 #include "analysis/oczysc_linie.h"
 #include "platform/line_reader.h"
 
@@ -75,8 +76,7 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
 
   // buf[0, len) holds the unprocessed bytes, from the start of a line on.
   // It is allocated once and grows only for a line longer than itself.
-  std::string buf(static_cast<std::size_t>(std::min<std::uint64_t>(2 * kChunk, file.size() + 1)),
-                  '\0');
+  ByteBuffer buf(static_cast<std::size_t>(std::min<std::uint64_t>(2 * kChunk, file.size() + 1)));
   std::size_t len = 0;
   std::size_t scanned = 0;  // bytes of buf already searched for a terminator
   bool skip_lf = false;     // the last line ended with a CR whose LF is still unread

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_buffer.h"
+
 namespace kirsal {
 
 namespace {
@@ -11,7 +13,7 @@ constexpr std::size_t kChunk = 256 * 1024;
 
 bool holds_no_cr(InputFile& file, bool* failed) {
   // A CR usually ends the first line: look at a small piece first.
-  std::string buf(static_cast<std::size_t>(std::min<std::uint64_t>(4096, file.size())), '\0');
+  ByteBuffer buf(static_cast<std::size_t>(std::min<std::uint64_t>(4096, file.size())));
   for (std::uint64_t off = 0; off < file.size();) {
     if (off > 0 && buf.size() < kChunk)
       buf.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, file.size() - off)));
