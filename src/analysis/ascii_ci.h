@@ -17,6 +17,11 @@ inline bool starts_with_ci(std::string_view s, std::string_view key) {
   return true;
 }
 
+/// `s` is `key` (lower case), ignoring ASCII case.
+inline bool equals_ci(std::string_view s, std::string_view key) {
+  return s.size() == key.size() && starts_with_ci(s, key);
+}
+
 /// `s` holds `key` (lower case, not empty), ignoring ASCII case.
 inline bool contains_ci(std::string_view s, std::string_view key) {
   const char first = key[0];

@@ -16,22 +16,14 @@ namespace kirsal {
 
 namespace {
 
-// The six tests on one cleaned line. `zlozona` is the line case-folded:
-// folding keeps each character a character and leaves spaces alone, so it
-// holds a lower-case key exactly where the line holds it in any case, and
-// its first piece is the first piece folded. `text` turns a piece into the
-// text that is stored.
-template <typename Text>
-void skanuj(std::string_view linia, std::string_view zlozona, WpisyMmd& w, const Text& text) {
-  // Only the first three pieces are ever used.
-  std::string_view czesci[3];
-  std::size_t ile = 0;
-  for (std::size_t i = 0; i < linia.size() && ile < 3;) {
-    std::size_t end = linia.find(' ', i);
-    if (end == std::string_view::npos) end = linia.size();
-    czesci[ile++] = linia.substr(i, end - i);
-    i = end + 1;
-  }
+// The six tests, on what they look at in one line: its first three pieces,
+// its first piece case-folded, whether it holds a key (`holds`), and whether
+// a piece between two others is "mov" or "rot" (" mov " in the cleaned
+// line). `text` turns a piece into the text that is stored.
+template <typename Holds, typename Text>
+void zastosuj(const std::string_view (&czesci)[3], std::size_t ile,
+              std::string_view klucz_zlozony, const Holds& holds, bool ruch, WpisyMmd& w,
+              const Text& text) {
   if (ile < 2) return;
   const std::string_view klucz = czesci[0];
   // Block syntax "key: { value ... }": the value is the piece after the brace.
@@ -39,6 +31,35 @@ void skanuj(std::string_view linia, std::string_view zlozona, WpisyMmd& w, const
   if (wartosc == "{") {
     if (ile < 3) return;
     wartosc = czesci[2];
+  }
+  if (holds("model")) {
+    if (w.model_glowny.empty() && holds("models:")) w.model_glowny = text(wartosc);
+    if (w.model_kabiny1.empty() && holds("cab1model:")) w.model_kabiny1 = text(wartosc);
+    if (w.model_kabiny2.empty() && holds("cab2model:")) w.model_kabiny2 = text(wartosc);
+  }
+  if (ruch) w.wpisy_ruchu.push_back({text(klucz), text(wartosc)});
+  if (klucz_zlozony.starts_with("i-") && klucz.ends_with(':')) {
+    w.wpisy_lampek.push_back({text(klucz), text(wartosc) + "_on", '1'});
+    w.wpisy_lampek.push_back({text(klucz), text(wartosc) + "_off", '2'});
+  } else if (klucz_zlozony.starts_with("anim") &&
+             klucz_zlozony.find("prefix:") != std::string_view::npos) {
+    w.wpisy_anim.push_back({text(klucz), text(wartosc)});
+  }
+}
+
+// The tests on one cleaned line. `zlozona` is the line case-folded: folding
+// keeps each character a character and leaves spaces alone, so it holds a
+// lower-case key exactly where the line holds it in any case, and its first
+// piece is the first piece folded.
+template <typename Text>
+void skanuj(std::string_view linia, std::string_view zlozona, WpisyMmd& w, const Text& text) {
+  std::string_view czesci[3];
+  std::size_t ile = 0;
+  for (std::size_t i = 0; i < linia.size() && ile < 3;) {
+    std::size_t end = linia.find(' ', i);
+    if (end == std::string_view::npos) end = linia.size();
+    czesci[ile++] = linia.substr(i, end - i);
+    i = end + 1;
   }
   auto holds = [&](std::string_view key) { return zlozona.find(key) != std::string_view::npos; };
   // " mov " with its spaces: look for "mov " and check the space before it.
@@ -48,21 +69,51 @@ void skanuj(std::string_view linia, std::string_view zlozona, WpisyMmd& w, const
       if (p > 0 && zlozona[p - 1] == ' ') return true;
     return false;
   };
-  if (holds("model")) {
-    if (w.model_glowny.empty() && holds("models:")) w.model_glowny = text(wartosc);
-    if (w.model_kabiny1.empty() && holds("cab1model:")) w.model_kabiny1 = text(wartosc);
-    if (w.model_kabiny2.empty() && holds("cab2model:")) w.model_kabiny2 = text(wartosc);
+  const bool ruch = ile >= 2 && (holds_word("mov ") || holds_word("rot "));
+  zastosuj(czesci, ile, zlozona.substr(0, zlozona.find(' ')), holds, ruch, w, text);
+}
+
+bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == ';'; }
+
+// The tests on a raw line whose keys are plain ASCII bytes, cleaned in
+// thought only: its pieces are the runs of bytes between blanks, which are
+// the pieces of the cleaned line, and a key holds no blank, so it lies in
+// the raw line exactly where it lies in the cleaned one.
+template <typename Text>
+void skanuj_surowa(std::string_view raw, WpisyMmd& w, const Text& text) {
+  std::string_view czesci[3];
+  std::size_t ile = 0;
+  std::size_t count = 0;
+  std::string_view previous;
+  bool ruch = false;
+  for (std::size_t i = 0; i < raw.size();) {
+    if (is_blank(raw[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < raw.size() && !is_blank(raw[i])) ++i;
+    const std::string_view piece = raw.substr(start, i - start);
+    if (ile < 3) czesci[ile++] = piece;
+    // The piece before this one has a piece on either side once this is the third.
+    if (count >= 2 && !ruch)
+      ruch = ascii::equals_ci(previous, "mov") || ascii::equals_ci(previous, "rot");
+    previous = piece;
+    ++count;
   }
-  if (holds_word("mov ") || holds_word("rot "))
-    w.wpisy_ruchu.push_back({text(klucz), text(wartosc)});
-  const std::string_view klucz_zlozony = zlozona.substr(0, zlozona.find(' '));
-  if (klucz_zlozony.starts_with("i-") && klucz.ends_with(':')) {
-    w.wpisy_lampek.push_back({text(klucz), text(wartosc) + "_on", '1'});
-    w.wpisy_lampek.push_back({text(klucz), text(wartosc) + "_off", '2'});
-  } else if (klucz_zlozony.starts_with("anim") &&
-             klucz_zlozony.find("prefix:") != std::string_view::npos) {
-    w.wpisy_anim.push_back({text(klucz), text(wartosc)});
+  if (ile == 0 || czesci[0].starts_with("//")) return;
+  char folded[16];
+  const std::size_t n = std::min(czesci[0].size(), sizeof folded);
+  for (std::size_t k = 0; k < n; ++k) folded[k] = ascii::lower(czesci[0][k]);
+  std::string long_key;  // a first piece longer than the buffer, folded whole
+  std::string_view klucz_zlozony(folded, n);
+  if (czesci[0].size() > n) {
+    long_key.assign(czesci[0]);
+    for (auto& ch : long_key) ch = ascii::lower(ch);
+    klucz_zlozony = long_key;
   }
+  auto holds = [&](std::string_view key) { return ascii::contains_ci(raw, key); };
+  zastosuj(czesci, ile, klucz_zlozony, holds, ruch, w, text);
 }
 
 std::string as_is(std::string_view s) { return std::string(s); }
@@ -188,21 +239,14 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
   if (file->size() == 0) return wpisy;
   const std::uint64_t size = file->size();
 
-  std::string raw;
-  std::string zlozona;
   auto text = [&](std::string_view piece) { return codec.decode(piece); };
   auto feed = [&](std::string_view line) {
     if (!codec.ascii_keys_exact()) {
       skanuj_linie_mmd(codec.decode(line), wpisy);
       return;
     }
-    // Clean, cut and search the bytes as they are; decode only what is kept.
-    raw.assign(line);
-    oczysc_linie(raw);
-    if (raw.empty() || raw.starts_with("//")) return;
-    zlozona.assign(raw);
-    for (auto& ch : zlozona) ch = ascii::lower(ch);
-    skanuj(raw, zlozona, wpisy, text);
+    // Cut and search the bytes as they are; decode only what is kept.
+    skanuj_surowa(line, wpisy, text);
   };
 
   bool failed = false;

@@ -235,7 +235,8 @@ TEST(MmdScanner, SameEntriesAsLineByLine) {
   const std::vector<std::string> pieces = {
       "models:", "cab1model:", "Cab2Model:", "mov",  "MOV",  "rot", "Rot",    "mo", "ro",  "m",
       "r",       "o",          "i-",         "I-l:", "anim", "ANIM", "prefix:", "x",  "{",   ":",
-      " ",       "  ",         "\t",         ";",    "//",   "\n",   "\r",      "\r\n", "ł", "abcdefghijklmno"};
+      " ",       "  ",         "\t",         ";",    "//",   "\n",   "\r",      "\r\n", "ł", "abcdefghijklmno",
+      "AnimWheelsOfTheBogieprefix:", "i-long_indicator_name:"};
   std::mt19937 rng(7);
   for (int n = 0; n < 400; ++n) {
     std::string bytes;
