@@ -81,38 +81,50 @@ bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == ';'; }
 // the raw line exactly where it lies in the cleaned one.
 template <typename Text>
 void skanuj_surowa(std::string_view raw, WpisyMmd& w, const Text& text) {
+  const std::size_t n = raw.size();
   std::string_view czesci[3];
   std::size_t ile = 0;
-  std::size_t count = 0;
-  std::string_view previous;
-  bool ruch = false;
-  for (std::size_t i = 0; i < raw.size();) {
+  for (std::size_t i = 0; i < n && ile < 3;) {
     if (is_blank(raw[i])) {
       ++i;
       continue;
     }
     const std::size_t start = i;
-    while (i < raw.size() && !is_blank(raw[i])) ++i;
-    const std::string_view piece = raw.substr(start, i - start);
-    if (ile < 3) czesci[ile++] = piece;
-    // The piece before this one has a piece on either side once this is the third.
-    if (count >= 2 && !ruch)
-      ruch = ascii::equals_ci(previous, "mov") || ascii::equals_ci(previous, "rot");
-    previous = piece;
-    ++count;
+    while (i < n && !is_blank(raw[i])) ++i;
+    czesci[ile++] = raw.substr(start, i - start);
   }
-  if (ile == 0 || czesci[0].starts_with("//")) return;
+  if (ile < 2 || czesci[0].starts_with("//")) return;
+
+  // "model", "mov" and "rot" all have an "o" second: one pass finds them.
+  // " mov " in the cleaned line is a piece "mov" with a piece before and after it.
+  const std::size_t first = static_cast<std::size_t>(czesci[0].data() - raw.data());
+  bool model = false;
+  bool ruch = false;
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    if (ascii::lower(raw[i]) != 'o') continue;
+    const char before = ascii::lower(raw[i - 1]);
+    const char after = ascii::lower(raw[i + 1]);
+    if (before == 'm' && after == 'd' && ascii::starts_with_ci(raw.substr(i + 1), "del"))
+      model = true;
+    const std::size_t p = i - 1;  // where the word would start
+    if (!ruch && ((before == 'm' && after == 'v') || (before == 'r' && after == 't')) &&
+        p > first && is_blank(raw[p - 1]) && p + 3 < n && is_blank(raw[p + 3]))
+      for (std::size_t k = p + 4; k < n && !ruch; ++k) ruch = !is_blank(raw[k]);
+  }
+
   char folded[16];
-  const std::size_t n = std::min(czesci[0].size(), sizeof folded);
-  for (std::size_t k = 0; k < n; ++k) folded[k] = ascii::lower(czesci[0][k]);
+  const std::size_t m = std::min(czesci[0].size(), sizeof folded);
+  for (std::size_t k = 0; k < m; ++k) folded[k] = ascii::lower(czesci[0][k]);
   std::string long_key;  // a first piece longer than the buffer, folded whole
-  std::string_view klucz_zlozony(folded, n);
-  if (czesci[0].size() > n) {
+  std::string_view klucz_zlozony(folded, m);
+  if (czesci[0].size() > m) {
     long_key.assign(czesci[0]);
     for (auto& ch : long_key) ch = ascii::lower(ch);
     klucz_zlozony = long_key;
   }
-  auto holds = [&](std::string_view key) { return ascii::contains_ci(raw, key); };
+  auto holds = [&](std::string_view key) {
+    return key == "model" ? model : model && ascii::contains_ci(raw, key);
+  };
   zastosuj(czesci, ile, klucz_zlozony, holds, ruch, w, text);
 }
 
@@ -157,8 +169,8 @@ bool may_feed_a_test(std::string_view raw) {
 }
 
 bool starts_with_a_key(std::string_view raw) {
-  const std::size_t p = raw.find_first_not_of(" \t;");
-  if (p == std::string_view::npos) return false;
+  std::size_t p = 0;
+  while (p < raw.size() && is_blank(raw[p])) ++p;
   const std::string_view rest = raw.substr(p);
   return ascii::starts_with_ci(rest, "i-") || ascii::starts_with_ci(rest, "anim");
 }
