@@ -75,6 +75,30 @@ void skanuj(std::string_view linia, std::string_view zlozona, WpisyMmd& w, const
 
 bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == ';'; }
 
+#if defined(__SSE2__)
+// Bit k set where p[k] is a blank (k < 16).
+unsigned blanks16(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                   _mm_cmpeq_epi8(v, _mm_set1_epi8(';')))));
+}
+#endif
+
+// The first position at or after `i` whose byte is (`blank`) or is not a blank, or s.size().
+std::size_t next_where(std::string_view s, std::size_t i, bool blank) {
+#if defined(__SSE2__)
+  for (; i + 16 <= s.size(); i += 16) {
+    unsigned mask = blanks16(s.data() + i);
+    if (!blank) mask = ~mask & 0xFFFFu;
+    if (mask) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (i < s.size() && is_blank(s[i]) != blank) ++i;
+  return i;
+}
+
 // The tests on a raw line whose keys are plain ASCII bytes, cleaned in
 // thought only: its pieces are the runs of bytes between blanks, which are
 // the pieces of the cleaned line, and a key holds no blank, so it lies in
@@ -84,14 +108,10 @@ void skanuj_surowa(std::string_view raw, WpisyMmd& w, const Text& text) {
   const std::size_t n = raw.size();
   std::string_view czesci[3];
   std::size_t ile = 0;
-  for (std::size_t i = 0; i < n && ile < 3;) {
-    if (is_blank(raw[i])) {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    while (i < n && !is_blank(raw[i])) ++i;
-    czesci[ile++] = raw.substr(start, i - start);
+  for (std::size_t i = next_where(raw, 0, false); i < n && ile < 3;) {
+    const std::size_t end = next_where(raw, i, true);
+    czesci[ile++] = raw.substr(i, end - i);
+    i = next_where(raw, end, false);
   }
   if (ile < 2 || czesci[0].starts_with("//")) return;
 
@@ -100,8 +120,7 @@ void skanuj_surowa(std::string_view raw, WpisyMmd& w, const Text& text) {
   const std::size_t first = static_cast<std::size_t>(czesci[0].data() - raw.data());
   bool model = false;
   bool ruch = false;
-  for (std::size_t i = 1; i + 1 < n; ++i) {
-    if (ascii::lower(raw[i]) != 'o') continue;
+  auto look_at = [&](std::size_t i) {  // raw[i] is an "o", 0 < i < n - 1
     const char before = ascii::lower(raw[i - 1]);
     const char after = ascii::lower(raw[i + 1]);
     if (before == 'm' && after == 'd' && ascii::starts_with_ci(raw.substr(i + 1), "del"))
@@ -109,8 +128,20 @@ void skanuj_surowa(std::string_view raw, WpisyMmd& w, const Text& text) {
     const std::size_t p = i - 1;  // where the word would start
     if (!ruch && ((before == 'm' && after == 'v') || (before == 'r' && after == 't')) &&
         p > first && is_blank(raw[p - 1]) && p + 3 < n && is_blank(raw[p + 3]))
-      for (std::size_t k = p + 4; k < n && !ruch; ++k) ruch = !is_blank(raw[k]);
+      ruch = next_where(raw, p + 4, false) < n;
+  };
+  std::size_t i = 1;
+#if defined(__SSE2__)
+  for (; i + 17 <= n; i += 16) {
+    const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + i)),
+                                   _mm_set1_epi8(0x20));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('o'))));
+         mask; mask &= mask - 1)
+      look_at(i + static_cast<std::size_t>(__builtin_ctz(mask)));
   }
+#endif
+  for (; i + 1 < n; ++i)
+    if (ascii::lower(raw[i]) == 'o') look_at(i);
 
   char folded[16];
   const std::size_t m = std::min(czesci[0].size(), sizeof folded);
@@ -169,9 +200,7 @@ bool may_feed_a_test(std::string_view raw) {
 }
 
 bool starts_with_a_key(std::string_view raw) {
-  std::size_t p = 0;
-  while (p < raw.size() && is_blank(raw[p])) ++p;
-  const std::string_view rest = raw.substr(p);
+  const std::string_view rest = raw.substr(next_where(raw, 0, false));
   return ascii::starts_with_ci(rest, "i-") || ascii::starts_with_ci(rest, "anim");
 }
 

@@ -1,7 +1,9 @@
 // The parts of text handling that are the same on every platform.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/text.h"
@@ -51,20 +53,36 @@ Codec Codec::utf8_passthrough(std::string name) {
   return c;
 }
 
+namespace {
+// The first byte at or after `i` that is not ASCII, or s.size(); eight at a time.
+std::size_t next_non_ascii(std::string_view s, std::size_t i) {
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+}  // namespace
+
 void Codec::decode_append(std::string_view bytes, std::string& out) const {
   if (utf8_) {
     out.append(bytes);
     return;
   }
-  std::size_t run = 0;  // bytes that decode to themselves go over in one piece
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80 && ascii_identity_) continue;
-    out.append(bytes.data() + run, i - run);
-    out += decoded_[b];
-    run = i + 1;
+  if (!ascii_identity_) {
+    for (const char ch : bytes) out += decoded_[static_cast<unsigned char>(ch)];
+    return;
   }
-  out.append(bytes.data() + run, bytes.size() - run);
+  // ASCII decodes to itself: it goes over in runs.
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t j = next_non_ascii(bytes, i);
+    out.append(bytes.data() + i, j - i);
+    if (j == bytes.size()) break;
+    out += decoded_[static_cast<unsigned char>(bytes[j])];
+    i = j + 1;
+  }
 }
 
 std::string Codec::decode(std::string_view bytes) const {
