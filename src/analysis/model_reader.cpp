@@ -19,7 +19,7 @@ void Model::index() {
   zlozone_.reserve(nazwy_.size());
   koniec_zlozonej_.reserve(liczba());
   for (std::size_t i = 0; i < liczba(); ++i) {
-    zlozone_ += fold_case(nazwa(i));
+    fold_case_append(nazwa(i), zlozone_);
     koniec_zlozonej_.push_back(zlozone_.size());
   }
   std::size_t size = 16;

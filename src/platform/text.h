@@ -58,6 +58,8 @@ class Codec {
 /// Simple Unicode case folding of each character (ICU u_foldCase or the same
 /// table). Bytes that are not valid UTF-8 pass unchanged.
 std::string fold_case(std::string_view utf8);
+/// fold_case(utf8) appended to `out`.
+void fold_case_append(std::string_view utf8, std::string& out);
 char32_t fold_char(char32_t c);
 
 bool equals_ci(std::string_view a, std::string_view b);

@@ -109,18 +109,19 @@ std::string Codec::encode(std::string_view text) const {
   return out;
 }
 
-std::string fold_case(std::string_view s) {
-  std::string out(s);
-  // Most names are ASCII: lower them in place, and fold the rest only when
-  // a byte beyond ASCII turns up.
+void fold_case_append(std::string_view s, std::string& out) {
+  // Most names are ASCII: lower them where they land, and fold the rest only
+  // when a byte beyond ASCII turns up.
+  const std::size_t base = out.size();
+  out.append(s);
   std::size_t i = 0;
-  for (; i < out.size(); ++i) {
-    const auto b = static_cast<unsigned char>(out[i]);
+  for (; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
     if (b >= 0x80) break;
-    if (b >= 'A' && b <= 'Z') out[i] = static_cast<char>(b + 32);
+    if (b >= 'A' && b <= 'Z') out[base + i] = static_cast<char>(b + 32);
   }
-  if (i == out.size()) return out;
-  out.resize(i);
+  if (i == s.size()) return;
+  out.resize(base + i);
   for (; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
@@ -136,6 +137,11 @@ std::string fold_case(std::string_view s) {
     }
     utf8::append(out, fold_char(static_cast<char32_t>(c)));
   }
+}
+
+std::string fold_case(std::string_view s) {
+  std::string out;
+  fold_case_append(s, out);
   return out;
 }
 
