@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "analysis/model_reader.h"
 #include "platform/byte_buffer.h"
@@ -15,9 +18,58 @@ namespace {
 
 constexpr std::size_t kBlock = 128 * 1024;  // fits the cache: the kernel copies faster
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KIRSAL_HAVE_AVX2_PATH 1
+// The same search 32 bytes at a time, where the processor has AVX2 (most
+// machines of the last ten years): the binary models are most of the bytes a
+// run reads. Returns the marker's position with *found set, or else where
+// the search of the last bytes goes on.
+__attribute__((target("avx2"))) std::size_t find_ascii_marker_avx2(const unsigned char* p,
+                                                                     std::size_t len,
+                                                                     bool* found) {
+  const __m256i bit = _mm256_set1_epi8(0x20);
+  const __m256i n = _mm256_set1_epi8('n'), a = _mm256_set1_epi8('a'), m = _mm256_set1_epi8('m'),
+                z = _mm256_set1_epi8('0');
+#define load(k) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + (k)))
+  std::size_t i = 0;
+  for (; i + 99 <= len; i += 96) {
+    const __m256i zeros =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(load(i + 3), z),
+                                        _mm256_cmpeq_epi8(load(i + 35), z)),
+                        _mm256_cmpeq_epi8(load(i + 67), z));
+    if (_mm256_testz_si256(zeros, zeros)) continue;
+    for (std::size_t k = i; k < i + 96; k += 32) {
+      const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
+          _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(k), bit), n),
+                           _mm256_cmpeq_epi8(_mm256_or_si256(load(k + 1), bit), a)),
+          _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(k + 2), bit), m),
+                           _mm256_cmpeq_epi8(load(k + 3), z)))));
+      if (mask) {
+        *found = true;
+        return k + static_cast<std::size_t>(__builtin_ctz(mask));
+      }
+    }
+  }
+#undef load
+  return i;
+}
+
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
 // Position of the first ASCII "nam0" in any case in p[0, len), or len.
 std::size_t find_ascii_marker(const unsigned char* p, std::size_t len) {
   std::size_t i = 0;
+#if defined(KIRSAL_HAVE_AVX2_PATH)
+  if (has_avx2()) {
+    bool found = false;
+    i = find_ascii_marker_avx2(p, len, &found);
+    if (found) return i;
+  }
+#endif
 #if defined(__SSE2__)
   // The '0' is rare in model data: look for it 64 bytes at a time, and test
   // the three letters before it only in the sixteen bytes that hold one.

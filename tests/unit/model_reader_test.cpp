@@ -246,6 +246,22 @@ TEST(BinaryReader, MarkerAtBlockBoundaries) {
   run_binary(cases);
 }
 
+// The search looks at many bytes at a time, 16 or 32 to a step and more to a
+// filter: a marker at any offset, behind bytes that pass the filters (zeros,
+// broken markers), is found, and nothing before it.
+TEST(BinaryReader, MarkerAtEveryOffsetBehindNearMisses) {
+  const std::string near_misses = "0na0NAM\0na m0am0xnaM 0m0n0"s;
+  std::vector<BinaryCase> cases;
+  for (std::size_t at = 0; at <= 400; ++at) {
+    std::string before;
+    while (before.size() < at) before += near_misses;
+    before.resize(at);
+    cases.push_back({"marker at offset " + std::to_string(at), e3d(before, "Pudlo\0\0\0"s),
+                     "e3d:Pudlo"});
+  }
+  run_binary(cases);
+}
+
 TEST(BinaryReader, NamesAreaAndTheThirdEmptyPiece) {
   run_binary({
       {"example: A, B, C", e3d("hdr", "A\0B\0\0C\0\0\0D\0\0\0"s), "e3d:A|B|C"},
