@@ -73,32 +73,6 @@ void skanuj(std::string_view linia, std::string_view zlozona, WpisyMmd& w, const
   zastosuj(czesci, ile, zlozona.substr(0, zlozona.find(' ')), holds, ruch, w, text);
 }
 
-bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == ';'; }
-
-#if defined(__SSE2__)
-// Bit k set where p[k] is a blank (k < 16).
-unsigned blanks16(const char* p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  return static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-                   _mm_cmpeq_epi8(v, _mm_set1_epi8(';')))));
-}
-#endif
-
-// The first position at or after `i` whose byte is (`blank`) or is not a blank, or s.size().
-std::size_t next_where(std::string_view s, std::size_t i, bool blank) {
-#if defined(__SSE2__)
-  for (; i + 16 <= s.size(); i += 16) {
-    unsigned mask = blanks16(s.data() + i);
-    if (!blank) mask = ~mask & 0xFFFFu;
-    if (mask) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-#endif
-  while (i < s.size() && is_blank(s[i]) != blank) ++i;
-  return i;
-}
-
 // The tests on a raw line whose keys are plain ASCII bytes, cleaned in
 // thought only: its pieces are the runs of bytes between blanks, which are
 // the pieces of the cleaned line, and a key holds no blank, so it lies in
@@ -108,10 +82,10 @@ void skanuj_surowa(std::string_view raw, WpisyMmd& w, const Text& text) {
   const std::size_t n = raw.size();
   std::string_view czesci[3];
   std::size_t ile = 0;
-  for (std::size_t i = next_where(raw, 0, false); i < n && ile < 3;) {
-    const std::size_t end = next_where(raw, i, true);
+  for (std::size_t i = nastepny(raw, 0, false); i < n && ile < 3;) {
+    const std::size_t end = nastepny(raw, i, true);
     czesci[ile++] = raw.substr(i, end - i);
-    i = next_where(raw, end, false);
+    i = nastepny(raw, end, false);
   }
   if (ile < 2 || czesci[0].starts_with("//")) return;
 
@@ -127,8 +101,8 @@ void skanuj_surowa(std::string_view raw, WpisyMmd& w, const Text& text) {
       model = true;
     const std::size_t p = i - 1;  // where the word would start
     if (!ruch && ((before == 'm' && after == 'v') || (before == 'r' && after == 't')) &&
-        p > first && is_blank(raw[p - 1]) && p + 3 < n && is_blank(raw[p + 3]))
-      ruch = next_where(raw, p + 4, false) < n;
+        p > first && czy_odstep(raw[p - 1]) && p + 3 < n && czy_odstep(raw[p + 3]))
+      ruch = nastepny(raw, p + 4, false) < n;
   };
   std::size_t i = 1;
 #if defined(__SSE2__)
@@ -200,7 +174,7 @@ bool may_feed_a_test(std::string_view raw) {
 }
 
 bool starts_with_a_key(std::string_view raw) {
-  const std::string_view rest = raw.substr(next_where(raw, 0, false));
+  const std::string_view rest = raw.substr(nastepny(raw, 0, false));
   return ascii::starts_with_ci(rest, "i-") || ascii::starts_with_ci(rest, "anim");
 }
 

@@ -9,8 +9,8 @@
 
 #include "analysis/ascii_ci.h"
 #include "analysis/model_reader.h"
-#include "platform/byte_buffer.h"
 #include "analysis/oczysc_linie.h"
+#include "platform/byte_buffer.h"
 #include "platform/line_reader.h"
 
 namespace kirsal {
@@ -34,11 +34,40 @@ struct TextModelState {
   bool czeka_selfillum = false;
 };
 
+// The rules on a line whose keys are plain ASCII bytes, read from the raw
+// bytes: a key holds no blank, so it is in the raw line where it is in the
+// cleaned one, and the cleaned line's pieces are the raw line's runs of
+// non-blank bytes. Only the piece that is kept is decoded.
+void apply_line_rules_raw(std::string_view raw, const Codec& codec, TextModelState& st) {
+  const bool name = !raw.starts_with("//") && ascii::contains_ci(raw, "name:");
+  if (name) {
+    st.czeka_selfillum = true;
+    if (const std::string_view piece = kawalek_surowy(raw, 1); !piece.empty())
+      st.model.dodaj(codec.decode(piece));
+  }
+  // After a name the line is cleaned, so a comment mark after blanks counts.
+  const bool comment = name ? kawalek_surowy(raw, 0).starts_with("//") : raw.starts_with("//");
+  if (!comment && st.czeka_selfillum && ascii::contains_ci(raw, "selfillum:")) {
+    st.czeka_selfillum = false;
+    const std::string_view piece = kawalek_surowy(raw, 1);
+    if (!piece.empty() && !st.model.pusty()) {
+      if (ascii::equals_ci(piece, "true"))
+        st.model.ustaw_selfillum('1');
+      else if (ascii::equals_ci(piece, "false"))
+        st.model.ustaw_selfillum('2');
+    }
+  }
+}
+
 void apply_line_rules(std::string_view raw, const Codec& codec, TextModelState& st) {
-  // Most lines that hold a colon hold neither key: test the bytes first.
-  if (codec.ascii_keys_exact() && !ascii::contains_ci(raw, "name:") &&
-      !(st.czeka_selfillum && ascii::contains_ci(raw, "selfillum:")))
+  if (codec.ascii_keys_exact()) {
+    // Most lines that hold a colon hold neither key: test the bytes first.
+    if (!ascii::contains_ci(raw, "name:") &&
+        !(st.czeka_selfillum && ascii::contains_ci(raw, "selfillum:")))
+      return;
+    apply_line_rules_raw(raw, codec, st);
     return;
+  }
   std::string linia = codec.decode(raw);
   const bool comment = linia.starts_with("//");
   if (!comment && contains_ci(linia, "name:")) {
