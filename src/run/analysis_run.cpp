@@ -123,25 +123,43 @@ class Prefetcher {
   }
 
  private:
+  // A worker keeps its turn from one file to the next and gives it away only
+  // while it waits: handing it over after every file woke a thread each time.
   void work() {
+    turns_.take();
     for (;;) {
       std::size_t k;
       {
         std::unique_lock lock(mutex_);
-        room_.wait(lock,
-                   [&] { return stop_ || (next_ < files_.size() && next_ < written_ + window_); });
-        if (stop_ || next_ >= files_.size()) return;
+        auto can_go = [&] {
+          return stop_ || (next_ < files_.size() && next_ < written_ + window_);
+        };
+        while (!can_go()) {
+          lock.unlock();
+          turns_.give();
+          lock.lock();
+          room_.wait(lock, can_go);
+          lock.unlock();
+          turns_.take();
+          lock.lock();
+        }
+        if (stop_) {
+          lock.unlock();
+          turns_.give();
+          return;
+        }
         k = next_++;
       }
-      turns_.take();
       VehicleResult r = analyse_one(files_[k], opcje_, fs_, codec_, cache_);
-      turns_.give();
+      bool writers_next;
       {
         std::lock_guard lock(mutex_);
         results_[k] = std::move(r);
         ready_[k] = true;
+        writers_next = k == written_;
       }
-      done_.notify_one();  // only the writer waits here
+      // Only the writer waits here, and only for the file after the last one written.
+      if (writers_next) done_.notify_one();
     }
   }
 
