@@ -146,7 +146,8 @@ Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
   Model model;
   model.wczytano = model.wczytano_e3d = true;
   bool error = false;
-  ByteBuffer buf;
+  // Room for a block and the bytes carried over, so that no read has to move the last one.
+  ByteBuffer buf(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + 3, file.size())));
   const std::int64_t marker = find_marker(file, codec, buf, &error);
   if (error) {
     *read_error = true;
