@@ -86,7 +86,8 @@ class Turns {
 // window is wide: vehicles of one folder share their models, and only files
 // far ahead name models that are not being read already.
 // Vehicles of one folder share models, so neighbours often wait for the same
-// model: there are more threads than turns, to keep every turn busy.
+// model: there are more threads than turns, to keep every turn busy (twice as
+// many measured best; more only add threads that compete for the caches).
 class Prefetcher {
  public:
   Prefetcher(const std::vector<std::string>& files, const OpcjeAnalizy& opcje, FileSystem& fs,
@@ -163,7 +164,7 @@ class Prefetcher {
     }
   }
 
-  static unsigned threads_for(unsigned jobs) { return std::min(jobs * 4, 512u); }
+  static unsigned threads_for(unsigned jobs) { return std::min(jobs * 2, 512u); }
 
   const std::vector<std::string>& files_;
   const OpcjeAnalizy& opcje_;
