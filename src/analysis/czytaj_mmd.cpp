@@ -95,8 +95,14 @@ void sprawdz_kabine(const std::string& plik_modelu, const WpisyMmd& w, const Zlo
 
 std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string& mmd,
                                       const OpcjeAnalizy& opcje, Srodowisko& env) {
-  Raport raport{"Plik: " + kat + mmd, {}};
   const WpisyMmd w = czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings);
+  return sprawdz_wpisy_mmd(kat, mmd, w, opcje, env);
+}
+
+std::vector<std::string> sprawdz_wpisy_mmd(const std::string& kat, const std::string& mmd,
+                                           const WpisyMmd& w, const OpcjeAnalizy& opcje,
+                                           Srodowisko& env) {
+  Raport raport{"Plik: " + kat + mmd, {}};
 
   // A model is read only when entries are checked against it: nothing else
   // depends on its contents.
@@ -104,7 +110,8 @@ std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string&
     const std::string& plik_modelu = w.model_glowny;
     std::shared_ptr<const Model> model;
     if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings);
+      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
+                           env.when_ready);
     if (model && model->wczytano)
       sprawdz_model_glowny(plik_modelu, w, *model, raport);
     else
@@ -118,7 +125,8 @@ std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string&
     if (czy_pominac_kabine(plik_modelu, w, opcje)) continue;
     std::shared_ptr<const Model> model;
     if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings);
+      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
+                           env.when_ready);
     if (!model || !model->wczytano)
       raport.r2(plik_modelu);
     else {

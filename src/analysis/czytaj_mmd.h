@@ -2,9 +2,11 @@
 // One vehicle definition file, end to end: scan, read the models, check, and
 // the report lines.
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "analysis/mmd_scanner.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 
@@ -23,12 +25,20 @@ struct Srodowisko {
   const Codec& codec;
   ModelCache* cache = nullptr;        // shared between vehicles of one run; may be null
   WarningSink* warnings = nullptr;
+  /// With a cache: a model another thread is reading is not waited for;
+  /// ModelNotReady is thrown, and this is called once the model is there.
+  const std::function<void()>* when_ready = nullptr;
 };
 
 /// The report lines (UTF-8, without line end) for the vehicle file kat + mmd,
 /// in their order.
 std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string& mmd,
                                       const OpcjeAnalizy& opcje, Srodowisko& env);
+
+/// The same for entries already scanned from that file.
+std::vector<std::string> sprawdz_wpisy_mmd(const std::string& kat, const std::string& mmd,
+                                           const WpisyMmd& w, const OpcjeAnalizy& opcje,
+                                           Srodowisko& env);
 
 /// Appends one line + CR LF in the code page. False when it could not be written.
 bool dopisz_wynik(FileSystem& fs, const Codec& codec, const std::string& plik_wyniku,

@@ -1,40 +1,55 @@
 #include "analysis/model_cache.h"
 
-#include <chrono>
-
 namespace kirsal {
 
-std::shared_ptr<const Model> ModelCache::get(const std::string& key, const Loader& load) {
+std::shared_ptr<const Model> ModelCache::lookup(const std::string& key, const Loader& load,
+                                                const std::function<void()>* when_ready) {
   Shard& s = shard(key);
   std::promise<std::shared_ptr<const Model>> promise;
-  Ready ready;
-  bool mine = false;
+  std::shared_future<std::shared_ptr<const Model>> ready;
   {
     std::lock_guard lock(s.mutex);
     auto [it, inserted] = s.models.try_emplace(key);
-    if (inserted) {
-      it->second = promise.get_future().share();
-      mine = true;
+    Entry& e = it->second;
+    if (!inserted) {
+      if (e.ready) return e.model.get();
+      if (when_ready) {
+        e.waiting.push_back(*when_ready);
+        return nullptr;
+      }
+      ready = e.model;
+    } else {
+      e.model = promise.get_future().share();
     }
-    ready = it->second;
   }
-  if (mine) {
-    ++loads_;
-    std::shared_ptr<const Model> model;
-    try {
-      model = std::make_shared<const Model>(load());
-    } catch (...) {
-      model = std::make_shared<const Model>();
-    }
-    promise.set_value(model);
-    return model;
+  if (ready.valid()) return ready.get();  // another caller loads it
+
+  ++loads_;
+  std::shared_ptr<const Model> model;
+  try {
+    model = std::make_shared<const Model>(load());
+  } catch (...) {
+    model = std::make_shared<const Model>();
   }
-  if (ready.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-    if (before_wait_) before_wait_();
-    ready.wait();
-    if (after_wait_) after_wait_();
+  promise.set_value(model);
+  std::vector<std::function<void()>> waiting;
+  {
+    std::lock_guard lock(s.mutex);
+    Entry& e = s.models.find(key)->second;
+    e.ready = true;
+    waiting.swap(e.waiting);
   }
-  return ready.get();
+  for (const auto& f : waiting) f();
+  return model;
+}
+
+std::shared_ptr<const Model> ModelCache::get(const std::string& key, const Loader& load) {
+  return lookup(key, load, nullptr);
+}
+
+std::shared_ptr<const Model> ModelCache::get_or_notify(const std::string& key, const Loader& load,
+                                                       const std::function<void()>& when_ready) {
+  return lookup(key, load, &when_ready);
 }
 
 std::string ModelCache::resolved(const std::string& key,
@@ -47,12 +62,6 @@ std::string ModelCache::resolved(const std::string& key,
   std::string path = resolve();  // two threads may both compute it: same answer
   std::lock_guard lock(s.mutex);
   return s.paths.try_emplace(key, std::move(path)).first->second;
-}
-
-void ModelCache::set_wait_hooks(std::function<void()> before_wait,
-                                std::function<void()> after_wait) {
-  before_wait_ = std::move(before_wait);
-  after_wait_ = std::move(after_wait);
 }
 
 }  // namespace kirsal

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "analysis/model_reader.h"
 
@@ -23,32 +24,39 @@ class ModelCache {
   /// callers for the same key wait for the one load.
   std::shared_ptr<const Model> get(const std::string& key, const Loader& load);
 
+  /// As get(), without waiting: while another caller is loading the model,
+  /// null at once, and `when_ready` is called (by the loading thread) as soon
+  /// as the model is there.
+  std::shared_ptr<const Model> get_or_notify(const std::string& key, const Loader& load,
+                                             const std::function<void()>& when_ready);
+
   /// The path that `resolve` gives for `key`, computed once: vehicles of one
   /// folder name the same models, and a lookup ignoring case lists a folder.
   std::string resolved(const std::string& key, const std::function<std::string()>& resolve);
-
-  /// Called around a wait for another caller's load, so that a pool can
-  /// run other work on the core meanwhile.
-  void set_wait_hooks(std::function<void()> before_wait, std::function<void()> after_wait);
 
   /// How many models were loaded (parsed) so far.
   std::size_t loads() const { return loads_.load(); }
 
  private:
-  using Ready = std::shared_future<std::shared_ptr<const Model>>;
+  struct Entry {
+    std::shared_future<std::shared_ptr<const Model>> model;
+    bool ready = false;                       // under the shard's lock
+    std::vector<std::function<void()>> waiting;  // to call once ready
+  };
   // Many workers look up at once: each key's shard has its own lock, and
   // each model its own wait, so a finished load wakes only its own waiters.
   struct Shard {
     std::mutex mutex;
-    std::unordered_map<std::string, Ready> models;
+    std::unordered_map<std::string, Entry> models;
     std::unordered_map<std::string, std::string> paths;
   };
   static constexpr std::size_t kShards = 64;
   Shard& shard(const std::string& key) { return shards_[std::hash<std::string>{}(key) % kShards]; }
+  std::shared_ptr<const Model> lookup(const std::string& key, const Loader& load,
+                                      const std::function<void()>* when_ready);
 
   std::array<Shard, kShards> shards_;
   std::atomic<std::size_t> loads_{0};
-  std::function<void()> before_wait_, after_wait_;
 };
 
 }  // namespace kirsal

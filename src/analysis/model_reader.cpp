@@ -83,10 +83,17 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
 
 std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
                                           const std::string& kat, std::string_view plik_modelu,
-                                          ModelCache* cache, WarningSink* warnings) {
+                                          ModelCache* cache, WarningSink* warnings,
+                                          const std::function<void()>* when_ready) {
   auto load = [&](const std::string& path, bool binary) -> std::shared_ptr<const Model> {
     auto read = [&] { return czytaj_plik_modelu(fs, codec, path, binary, warnings); };
-    if (cache) return cache->get((binary ? "b:" : "t:") + path, read);
+    const std::string key = (binary ? "b:" : "t:") + path;
+    if (cache && when_ready) {
+      auto model = cache->get_or_notify(key, read, *when_ready);
+      if (!model) throw ModelNotReady{};
+      return model;
+    }
+    if (cache) return cache->get(key, read);
     return std::make_shared<const Model>(read());
   };
   auto resolve = [&](std::string_view name) {

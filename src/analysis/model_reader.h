@@ -3,6 +3,7 @@
 // else its text form (.t3d) with each submodel's selfillum state.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,10 +76,16 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
 
 class ModelCache;
 
+/// Thrown by czytaj_model when asked not to wait and another thread is
+/// reading the model; `when_ready` is called once it is there.
+struct ModelNotReady {};
+
 /// The model `plik_modelu` of the vehicle folder `kat`: the binary form when
-/// it is accepted, else the text form. Never null.
+/// it is accepted, else the text form. Never null. With a cache and
+/// `when_ready`, it does not wait for a model another thread is reading.
 std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
                                           const std::string& kat, std::string_view plik_modelu,
-                                          ModelCache* cache, WarningSink* warnings);
+                                          ModelCache* cache, WarningSink* warnings,
+                                          const std::function<void()>* when_ready = nullptr);
 
 }  // namespace kirsal

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -40,54 +43,60 @@ class CollectingWarnings : public WarningSink {
   std::vector<std::string>& out_;
 };
 
-VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, FileSystem& fs,
-                          const Codec& codec, ModelCache& cache) {
-  VehicleResult result;
-  CollectingWarnings warnings(result.warnings);
-  Srodowisko env{fs, codec, &cache, &warnings};
-  const std::string_view mmd = file_name_of(path);
-  const std::string kat = path.substr(0, path.size() - mmd.size());
-  try {
-    result.lines = analizuj_mmd(kat, std::string(mmd), opcje, env);
-  } catch (const std::exception&) {
-    // Out of memory on a hostile file: the vehicle yields nothing, the run goes on.
-    result.lines.clear();
-    result.warnings.push_back(warning_cannot_read(path));
-  }
-  return result;
-}
-
-// At most `jobs` threads analyse at a time; one that waits for a model
-// another thread is reading gives its turn away meanwhile.
-class Turns {
+// One vehicle file on its way: scanned once, then checked, perhaps more than
+// once (see Prefetcher).
+class VehicleJob {
  public:
-  explicit Turns(unsigned n) : free_(n) {}
-  void take() {
-    std::unique_lock lock(mutex_);
-    freed_.wait(lock, [&] { return free_ > 0; });
-    --free_;
+  explicit VehicleJob(const std::string& path) : path_(path) {
+    const std::string_view mmd = file_name_of(path);
+    kat_ = path.substr(0, path.size() - mmd.size());
+    mmd_ = std::string(mmd);
   }
-  void give() {
-    {
-      std::lock_guard lock(mutex_);
-      ++free_;
+  // The result, or nullopt when a model is being read by another thread
+  // (ModelNotReady); `when_ready` is then called once that model is there.
+  std::optional<VehicleResult> run(const OpcjeAnalizy& opcje, FileSystem& fs, const Codec& codec,
+                                   ModelCache& cache, const std::function<void()>* when_ready) {
+    CollectingWarnings warnings(result_.warnings);
+    Srodowisko env{fs, codec, &cache, &warnings, when_ready};
+    try {
+      if (!scanned_) {
+        wpisy_ = czytaj_wpisy_mmd(fs, codec, path_, &warnings);
+        scanned_ = true;
+      }
+      result_.lines = sprawdz_wpisy_mmd(kat_, mmd_, wpisy_, opcje, env);
+    } catch (const ModelNotReady&) {
+      return std::nullopt;  // the warnings so far stay; the lines are made again
+    } catch (const std::exception&) {
+      // Out of memory on a hostile file: the vehicle yields nothing, the run goes on.
+      result_.lines.clear();
+      result_.warnings.push_back(warning_cannot_read(path_));
     }
-    freed_.notify_one();
+    return std::move(result_);
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable freed_;
-  unsigned free_;
+  const std::string& path_;
+  std::string kat_, mmd_;
+  bool scanned_ = false;
+  WpisyMmd wpisy_;
+  VehicleResult result_;
 };
+
+VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, FileSystem& fs,
+                          const Codec& codec, ModelCache& cache) {
+  return *VehicleJob(path).run(opcje, fs, codec, cache, nullptr);
+}
 
 // Workers analyse vehicle files ahead of the writer, at most `window` files
 // ahead of it, so a writer held by a modal window holds the workers too. The
 // window is wide: vehicles of one folder share their models, and only files
 // far ahead name models that are not being read already.
-// Vehicles of one folder share models, so neighbours often wait for the same
-// model: there are more threads than turns, to keep every turn busy (twice as
-// many measured best; more only add threads that compete for the caches).
+//
+// Neighbours in the list often name a model that another worker is reading
+// at that moment. Rather than wait for it, a worker sets the vehicle aside and
+// goes on with the next file; the worker that read the model puts the vehicle
+// back, and the first free worker finishes it. So no worker ever waits for
+// another, and `jobs` workers keep `jobs` cores busy.
 class Prefetcher {
  public:
   Prefetcher(const std::vector<std::string>& files, const OpcjeAnalizy& opcje, FileSystem& fs,
@@ -97,13 +106,12 @@ class Prefetcher {
         fs_(fs),
         codec_(codec),
         cache_(cache),
-        turns_(jobs),
-        window_(static_cast<std::size_t>(threads_for(jobs)) * 16),
+        window_(static_cast<std::size_t>(jobs) * 32),
         results_(files.size()),
-        ready_(files.size(), false) {
-    cache_.set_wait_hooks([this] { turns_.give(); }, [this] { turns_.take(); });
-    const unsigned threads = threads_for(jobs);
-    for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+        ready_(files.size(), false),
+        aside_(files.size()),
+        state_(files.size(), kNone) {
+    for (unsigned t = 0; t < jobs; ++t) workers_.emplace_back([this] { work(); });
   }
   ~Prefetcher() {
     {
@@ -112,7 +120,6 @@ class Prefetcher {
     }
     room_.notify_all();
     for (auto& w : workers_) w.join();
-    cache_.set_wait_hooks(nullptr, nullptr);
   }
   VehicleResult take(std::size_t k) {
     std::unique_lock lock(mutex_);
@@ -124,59 +131,88 @@ class Prefetcher {
   }
 
  private:
-  // A worker keeps its turn from one file to the next and gives it away only
-  // while it waits: handing it over after every file woke a thread each time.
+  // A vehicle's place in the hand-over between the worker that set it aside
+  // and the one that read its model, whichever comes first.
+  enum State : unsigned char { kNone, kAside, kModelCame };
+
   void work() {
-    turns_.take();
     for (;;) {
       std::size_t k;
       {
         std::unique_lock lock(mutex_);
-        auto can_go = [&] {
-          return stop_ || (next_ < files_.size() && next_ < written_ + window_);
-        };
-        while (!can_go()) {
-          lock.unlock();
-          turns_.give();
-          lock.lock();
-          room_.wait(lock, can_go);
-          lock.unlock();
-          turns_.take();
-          lock.lock();
+        room_.wait(lock, [&] {
+          return stop_ || !back_.empty() ||
+                 (next_ < files_.size() && next_ < written_ + window_);
+        });
+        if (stop_) return;
+        if (!back_.empty()) {  // the writer waits for the lowest first
+          std::pop_heap(back_.begin(), back_.end(), std::greater<>());
+          k = back_.back();
+          back_.pop_back();
+        } else {
+          k = next_++;
         }
-        if (stop_) {
-          lock.unlock();
-          turns_.give();
-          return;
-        }
-        k = next_++;
       }
-      VehicleResult r = analyse_one(files_[k], opcje_, fs_, codec_, cache_);
-      bool writers_next;
-      {
-        std::lock_guard lock(mutex_);
-        results_[k] = std::move(r);
-        ready_[k] = true;
-        writers_next = k == written_;
-      }
-      // Only the writer waits here, and only for the file after the last one written.
-      if (writers_next) done_.notify_one();
+      analyse(k);
     }
   }
 
-  static unsigned threads_for(unsigned jobs) { return std::min(jobs * 2, 512u); }
+  void analyse(std::size_t k) {
+    std::unique_ptr<VehicleJob>& job = aside_[k];
+    if (!job) job = std::make_unique<VehicleJob>(files_[k]);
+    const std::function<void()> when_ready = [this, k] { model_came(k); };
+    for (;;) {
+      std::optional<VehicleResult> r = job->run(opcje_, fs_, codec_, cache_, &when_ready);
+      if (r) {
+        job.reset();
+        bool writers_next;
+        {
+          std::lock_guard lock(mutex_);
+          results_[k] = std::move(*r);
+          ready_[k] = true;
+          writers_next = k == written_;
+        }
+        // Only the writer waits here, and only for the file after the last one written.
+        if (writers_next) done_.notify_one();
+        return;
+      }
+      std::lock_guard lock(mutex_);
+      if (state_[k] != kModelCame) {
+        state_[k] = kAside;
+        return;
+      }
+      state_[k] = kNone;  // the model came already: go on at once
+    }
+  }
+
+  // Called by the worker that read a model that vehicle k was set aside for.
+  void model_came(std::size_t k) {
+    {
+      std::lock_guard lock(mutex_);
+      if (state_[k] != kAside) {
+        state_[k] = kModelCame;  // the other worker has not set it aside yet
+        return;
+      }
+      state_[k] = kNone;
+      back_.push_back(k);
+      std::push_heap(back_.begin(), back_.end(), std::greater<>());
+    }
+    room_.notify_one();
+  }
 
   const std::vector<std::string>& files_;
   const OpcjeAnalizy& opcje_;
   FileSystem& fs_;
   const Codec& codec_;
   ModelCache& cache_;
-  Turns turns_;
   const std::size_t window_;
   std::vector<VehicleResult> results_;
   std::vector<char> ready_;
+  std::vector<std::unique_ptr<VehicleJob>> aside_;  // the vehicles under way
+  std::vector<State> state_;
+  std::vector<std::size_t> back_;  // heap of vehicles whose model came
   std::mutex mutex_;
-  std::condition_variable room_;  // workers wait for room in the window
+  std::condition_variable room_;  // workers wait for room in the window, or a vehicle back
   std::condition_variable done_;  // the writer waits for its next file
   std::size_t next_ = 0;
   std::size_t written_ = 0;

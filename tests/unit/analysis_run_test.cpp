@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "run/analysis_run.h"
 #include "test_support.h"
 
@@ -107,6 +110,42 @@ TEST(WykonajAnalize, EveryJobsValueGivesTheSameBytesAndModelsAreParsedOnce) {
       EXPECT_EQ(fs.opens[dir + "lok.t3d"], 1) << dir;
     }
     EXPECT_EQ(out.models_parsed, 12u * 6u);
+    const std::string bytes = fs.bytes("/prog/wynik.txt");
+    if (first.empty())
+      first = bytes;
+    else
+      EXPECT_EQ(bytes, first) << "jobs " << jobs;
+  }
+}
+
+// Model files that take a while to open, so that workers find models that
+// another worker is still reading.
+class SlowModels : public test::FakeFileSystem {
+ public:
+  std::unique_ptr<InputFile> open_read(const std::string& path) override {
+    if (path.ends_with(".t3d")) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    return FakeFileSystem::open_read(path);
+  }
+};
+
+TEST(WykonajAnalize, VehiclesWhoseModelIsBeingReadAreFinishedLaterWithTheSameBytes) {
+  std::string first;
+  for (unsigned jobs : {1u, 8u}) {
+    SlowModels fs;
+    add_installation(fs, 4, 24);
+    RunState state = state_for("/gry/");
+    test::RecordingObserver obs;
+    RunOptions opts;
+    opts.jobs = jobs;
+    const RunOutcome out = wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts);
+    EXPECT_EQ(out.files, 96u);
+    EXPECT_EQ(out.models_parsed, 4u * 6u);
+    for (int f = 0; f < 4; ++f) {
+      const std::string dir = "/gry/Dynamic/seria" + std::to_string(f % 7) + "/f" + std::to_string(f) + "/";
+      EXPECT_EQ(fs.opens[dir + "kab.t3d"], 1) << dir;
+      // A vehicle set aside is not read again when it is taken up.
+      for (int v = 0; v < 24; ++v) EXPECT_EQ(fs.opens[dir + "v" + std::to_string(v) + ".mmd"], 1) << dir << v;
+    }
     const std::string bytes = fs.bytes("/prog/wynik.txt");
     if (first.empty())
       first = bytes;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/model_cache.h"
@@ -485,6 +488,37 @@ TEST(Report, AppendsToTheResultFile) {
 
   fs.append_fails = true;
   EXPECT_FALSE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{}, env, kWynik));
+}
+
+TEST(ModelCacheUse, AModelBeingReadIsNotWaitedForWhenAskedNotTo) {
+  ModelCache cache;
+  std::promise<void> go;
+  std::shared_future<void> released = go.get_future().share();
+  std::promise<void> loading;
+  auto slow = [&] {
+    loading.set_value();
+    released.wait();
+    Model m;
+    m.wczytano = true;
+    m.dodaj("kolo");
+    m.index();
+    return m;
+  };
+  std::thread reader([&] { EXPECT_TRUE(cache.get("m", slow)->wczytano); });
+  loading.get_future().wait();
+  int called = 0;
+  const std::function<void()> when_ready = [&] { ++called; };
+  auto never = []() -> Model { ADD_FAILURE() << "loaded twice"; return {}; };
+  EXPECT_EQ(cache.get_or_notify("m", never, when_ready), nullptr);
+  EXPECT_EQ(called, 0);
+  go.set_value();
+  reader.join();
+  EXPECT_EQ(called, 1);  // by the reading thread, once
+  const auto model = cache.get_or_notify("m", never, when_ready);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->nazwa(0), "kolo");
+  EXPECT_EQ(called, 1);
+  EXPECT_EQ(cache.loads(), 1u);
 }
 
 TEST(ModelCacheUse, ASharedModelIsParsedOnce) {
