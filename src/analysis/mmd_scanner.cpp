@@ -117,16 +117,8 @@ void skanuj_surowa(std::string_view raw, WpisyMmd& w, const Text& text) {
   for (; i + 1 < n; ++i)
     if (ascii::lower(raw[i]) == 'o') look_at(i);
 
-  char folded[16];
-  const std::size_t m = std::min(czesci[0].size(), sizeof folded);
-  for (std::size_t k = 0; k < m; ++k) folded[k] = ascii::lower(czesci[0][k]);
-  std::string long_key;  // a first piece longer than the buffer, folded whole
-  std::string_view klucz_zlozony(folded, m);
-  if (czesci[0].size() > m) {
-    long_key.assign(czesci[0]);
-    for (auto& ch : long_key) ch = ascii::lower(ch);
-    klucz_zlozony = long_key;
-  }
+  std::string klucz_zlozony(czesci[0]);
+  for (auto& ch : klucz_zlozony) ch = ascii::lower(ch);
   auto holds = [&](std::string_view key) {
     return key == "model" ? model : model && ascii::contains_ci(raw, key);
   };
@@ -136,42 +128,6 @@ void skanuj_surowa(std::string_view raw, WpisyMmd& w, const Text& text) {
 std::string as_is(std::string_view s) { return std::string(s); }
 
 constexpr std::uint64_t kWholeFile = 16 << 20;
-
-// Whether a raw line could pass one of the tests, without cleaning it: its
-// first piece begins with "i-" or "anim", or it holds "model", "mov" or "rot".
-// Cleaning only turns blanks into single spaces, so no line that passes a
-// test fails this.
-bool may_feed_a_test(std::string_view raw) {
-  const std::size_t p = raw.find_first_not_of(" \t;");
-  if (p == std::string_view::npos) return false;
-  const std::string_view rest = raw.substr(p);
-  if (ascii::starts_with_ci(rest, "i-") || ascii::starts_with_ci(rest, "anim")) return true;
-  auto word_at = [&](std::size_t i) {
-    const std::string_view at = raw.substr(i);
-    return ascii::starts_with_ci(at, "model") || ascii::starts_with_ci(at, "mov") ||
-           ascii::starts_with_ci(at, "rot");
-  };
-
-  std::size_t i = p;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: only an "m" or an "r" can begin a word.
-  const __m128i bit = _mm_set1_epi8(0x20), m = _mm_set1_epi8('m'), r = _mm_set1_epi8('r');
-  for (; i + 16 <= raw.size(); i += 16) {
-    const __m128i lower =
-        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + i)), bit);
-    int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(lower, m), _mm_cmpeq_epi8(lower, r)));
-    while (mask) {
-      if (word_at(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
-      mask &= mask - 1;
-    }
-  }
-#endif
-  for (; i < raw.size(); ++i) {
-    const char ch = ascii::lower(raw[i]);
-    if ((ch == 'm' || ch == 'r') && word_at(i)) return true;
-  }
-  return false;
-}
 
 bool starts_with_a_key(std::string_view raw) {
   const std::string_view rest = raw.substr(nastepny(raw, 0, false));
@@ -280,8 +236,7 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
   } else {
     LineReader reader(*file);
     std::string line;
-    while (reader.next(line))
-      if (!codec.ascii_keys_exact() || may_feed_a_test(line)) feed(line);
+    while (reader.next(line)) feed(line);
     failed = reader.failed();
   }
   if (failed) {

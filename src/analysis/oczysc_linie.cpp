@@ -12,7 +12,7 @@ void oczysc_linie(std::string& linia) {
   std::size_t w = 0;
   bool pending_space = false;
   for (const char ch : linia) {
-    if (ch == ';' || ch == '\t' || ch == ' ') {
+    if (czy_odstep(ch)) {
       pending_space = w > 0;
       continue;
     }

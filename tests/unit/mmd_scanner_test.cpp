@@ -228,6 +228,20 @@ TEST(MmdScanner, TablesGrowBeyondAThousandRows) {
   EXPECT_EQ(w.wpisy_anim.back().prefiks, "p1200");
 }
 
+// A vehicle file too big to read in one piece is read line by line, with the
+// same tests.
+TEST(MmdScanner, AVehicleFileOverSixteenMegabytesGivesTheSameEntries) {
+  std::string bytes = "models: a.t3d\r\n";
+  const std::string filler = "table1: 1.0 2.0 3.0 4.0 5.0 6.0 7.0 8.0 9.0 rotor\r\n";
+  while (bytes.size() < (17u << 20)) bytes += filler;
+  bytes += "drzwi: d1 ROT 1\r\n\ti-l:\tlampa\r\nanimkprefix: kolo";
+  FakeFileSystem fs;
+  fs.add_file("/d/v.mmd", bytes);
+  EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr)),
+            "models=a.t3d;ruch(drzwi:,d1);lampka(i-l:,lampa_on,1);lampka(i-l:,lampa_off,2);"
+            "anim(animkprefix:,kolo);");
+}
+
 // The scanner looks only at lines that may feed a test, found in one pass over
 // the bytes; line by line, every line through the tests, must give the same
 // entries, wherever the keys and line ends fall.
