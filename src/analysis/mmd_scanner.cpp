@@ -10,6 +10,7 @@
 #include "analysis/ascii_ci.h"
 #include "analysis/oczysc_linie.h"
 #include "analysis/warnings.h"
+#include "platform/byte_buffer.h"
 #include "platform/line_reader.h"
 
 namespace kirsal {
@@ -223,11 +224,11 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
   bool failed = false;
   if (size <= kWholeFile) {
     // A vehicle file is small: one read, and its lines are looked at in place.
-    const auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
-    const std::int64_t n = file->read_at(0, buffer.get(), size);
+    ByteBuffer buffer(static_cast<std::size_t>(size));
+    const std::int64_t n = file->read_at(0, buffer.data(), size);
     failed = n < 0;
     if (!failed) {
-      const std::string_view data(buffer.get(), static_cast<std::size_t>(n));
+      const std::string_view data(buffer.data(), static_cast<std::size_t>(n));
       if (codec.ascii_keys_exact())
         for_each_line_that_may_feed(data, feed);
       else
