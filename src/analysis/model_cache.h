@@ -10,10 +10,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "analysis/model_reader.h"
+#include "platform/path_lookup.h"
 
 namespace kirsal {
 
@@ -31,29 +33,52 @@ class ModelCache {
                                              const std::function<void()>& when_ready);
 
   /// The path that `resolve` gives for `key`, computed once: vehicles of one
-  /// folder name the same models, and a lookup ignoring case lists a folder.
+  /// folder name the same models.
   std::string resolved(const std::string& key, const std::function<std::string()>& resolve);
+
+  /// The entries of `folder` by case-folded name, listed once per run: every
+  /// model without a binary form sends a lookup ignoring case to its folder.
+  std::shared_ptr<const FoldedNames> folded_names(FileSystem& fs, const std::string& folder);
 
   /// How many models were loaded (parsed) so far.
   std::size_t loads() const { return loads_.load(); }
 
+  /// Drops what the calling thread loaded. Workers call it as they end: each
+  /// frees its own share at once, into the heap it took it from; one thread
+  /// freeing all of it took longer than reading the small models.
+  void drop_loaded_here();
+
  private:
   struct Entry {
     std::shared_future<std::shared_ptr<const Model>> model;
-    bool ready = false;                       // under the shard's lock
+    bool ready = false;                          // under the shard's lock
     std::vector<std::function<void()>> waiting;  // to call once ready
+    std::thread::id loader;
+  };
+  struct Resolved {
+    std::string path;
+    std::thread::id maker;
+  };
+  template <typename T>
+  struct Once {
+    std::shared_future<T> value;
+    std::thread::id maker;
   };
   // Many workers look up at once: each key's shard has its own lock, and
   // each model its own wait, so a finished load wakes only its own waiters.
   struct Shard {
     std::mutex mutex;
     std::unordered_map<std::string, Entry> models;
-    std::unordered_map<std::string, std::string> paths;
+    std::unordered_map<std::string, Resolved> paths;
+    std::unordered_map<std::string, Once<std::shared_ptr<const FoldedNames>>> folders;
   };
   static constexpr std::size_t kShards = 64;
   Shard& shard(const std::string& key) { return shards_[std::hash<std::string>{}(key) % kShards]; }
   std::shared_ptr<const Model> lookup(const std::string& key, const Loader& load,
                                       const std::function<void()>* when_ready);
+  template <typename T>
+  T once(std::unordered_map<std::string, Once<T>> Shard::*map, const std::string& key,
+         const std::function<T()>& make);
 
   std::array<Shard, kShards> shards_;
   std::atomic<std::size_t> loads_{0};

@@ -68,11 +68,17 @@ std::string nazwa_e3d(std::string_view plik_modelu) {
 Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& path, bool binary,
                          WarningSink* warnings) {
   Model model;
-  const auto length = fs.file_length(path);
-  if (!length || *length < 4) return model;
   auto file = fs.open_read(path);
-  bool error = !file;
-  if (file) model = binary ? parsuj_e3d(*file, codec, &error) : parsuj_t3d(*file, codec, &error);
+  if (!file) {
+    // Absent or not a regular file: no model; there but closed to us: say so.
+    const auto length = fs.file_length(path);
+    if (!length || *length < 4) return model;
+    if (warnings) warnings->warning(warning_cannot_read(path));
+    return model;
+  }
+  if (file->size() < 4) return model;
+  bool error = false;
+  model = binary ? parsuj_e3d(*file, codec, &error) : parsuj_t3d(*file, codec, &error);
   if (error) {
     if (warnings) warnings->warning(warning_cannot_read(path));
     return Model{};
@@ -97,8 +103,11 @@ std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
     return std::make_shared<const Model>(read());
   };
   auto resolve = [&](std::string_view name) {
-    auto find = [&] { return resolve_ignoring_case(fs, kat, name); };
-    if (!cache) return find();
+    if (!cache) return resolve_ignoring_case(fs, kat, name);
+    const FoldedNamesSource names = [&](const std::string& folder) {
+      return cache->folded_names(fs, folder);
+    };
+    auto find = [&] { return resolve_ignoring_case(fs, kat, name, &names); };
     return cache->resolved(kat + '\0' + std::string(name), find);
   };
   const std::string_view nazwa = nazwa_pliku_modelu(plik_modelu);

@@ -43,6 +43,8 @@ class FileSystem {
   virtual bool file_exists(const std::string& path) = 0;
   /// True only when a folder is at `path` (a trailing separator is allowed).
   virtual bool folder_exists(const std::string& path) = 0;
+  /// True when a file or a folder is at `path`.
+  virtual bool exists(const std::string& path) { return file_exists(path) || folder_exists(path); }
   /// Size in bytes of the file at `path`; nullopt when there is none.
   virtual std::optional<std::uint64_t> file_length(const std::string& path) = 0;
   /// Direct entries of a folder; nullopt when it cannot be listed.

@@ -50,6 +50,10 @@ class PosixFileSystem : public FileSystem {
     struct stat st;
     return !path.empty() && usable(path) && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
+  bool exists(const std::string& path) override {
+    struct stat st;
+    return usable(path) && ::stat(path.c_str(), &st) == 0;  // one call where the two take two
+  }
   std::optional<std::uint64_t> file_length(const std::string& path) override {
     // Only a regular file has a length: a device or pipe given as the result
     // file must never look empty and be deleted.

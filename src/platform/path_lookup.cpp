@@ -6,30 +6,40 @@
 
 namespace kirsal {
 
-namespace {
-
-bool entry_exists(FileSystem& fs, const std::string& path) {
-  return fs.file_exists(path) || fs.folder_exists(path);
+std::shared_ptr<const FoldedNames> FoldedNames::of(FileSystem& fs, const std::string& folder) {
+  const auto listing = fs.list_folder(folder.empty() ? std::string(".") : folder);
+  if (!listing) return nullptr;
+  auto names = std::make_shared<FoldedNames>();
+  for (const auto* list : {&listing->subfolders, &listing->files})
+    for (const auto& entry : *list) {
+      auto [it, inserted] = names->names_.try_emplace(fold_case(entry), entry);
+      if (!inserted && entry < it->second) it->second = entry;
+    }
+  return names;
 }
 
+const std::string* FoldedNames::find(const std::string& folded) const {
+  const auto it = names_.find(folded);
+  return it == names_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
 // The entry of `folder` named `name` ignoring case, or `name` itself.
-std::string match_entry(FileSystem& fs, const std::string& folder, std::string_view name) {
+std::string match_entry(FileSystem& fs, const std::string& folder, std::string_view name,
+                        const FoldedNamesSource* source) {
   const std::string exact = folder + std::string(name);
-  if (name == "." || name == ".." || entry_exists(fs, exact)) return std::string(name);
-  const auto listing = fs.list_folder(folder.empty() ? std::string(".") : folder);
-  if (!listing) return std::string(name);
-  const std::string wanted = fold_case(name);
-  const std::string* best = nullptr;
-  for (const auto* list : {&listing->subfolders, &listing->files})
-    for (const auto& entry : *list)
-      if (fold_case(entry) == wanted && (!best || entry < *best)) best = &entry;
+  if (name == "." || name == ".." || fs.exists(exact)) return std::string(name);
+  const auto names = source ? (*source)(folder) : FoldedNames::of(fs, folder);
+  if (!names) return std::string(name);
+  const std::string* best = names->find(fold_case(name));
   return best ? *best : std::string(name);
 }
 
 }  // namespace
 
 std::string resolve_ignoring_case(FileSystem& fs, const std::string& folder,
-                                  std::string_view relative) {
+                                  std::string_view relative, const FoldedNamesSource* names) {
   std::string path = folder;
   std::size_t i = 0;
   while (i <= relative.size()) {
@@ -41,7 +51,7 @@ std::string resolve_ignoring_case(FileSystem& fs, const std::string& folder,
     } else if (fs.ignores_case()) {
       path.append(part);
     } else {
-      path += match_entry(fs, path, part);
+      path += match_entry(fs, path, part, names);
     }
     if (!last) {
       if (!part.empty()) path += kSeparator;
@@ -53,7 +63,8 @@ std::string resolve_ignoring_case(FileSystem& fs, const std::string& folder,
 
 std::string resolve_folder_ignoring_case(FileSystem& fs, const std::string& folder,
                                          std::string_view name) {
-  std::string path = fs.ignores_case() ? folder + std::string(name) : folder + match_entry(fs, folder, name);
+  std::string path = fs.ignores_case() ? folder + std::string(name)
+                                       : folder + match_entry(fs, folder, name, nullptr);
   path += kSeparator;
   return path;
 }

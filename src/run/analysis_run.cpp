@@ -144,7 +144,7 @@ class Prefetcher {
           return stop_ || !back_.empty() ||
                  (next_ < files_.size() && next_ < written_ + window_);
         });
-        if (stop_) return;
+        if (stop_) break;
         if (!back_.empty()) {  // the writer waits for the lowest first
           std::pop_heap(back_.begin(), back_.end(), std::greater<>());
           k = back_.back();
@@ -155,6 +155,7 @@ class Prefetcher {
       }
       analyse(k);
     }
+    cache_.drop_loaded_here();
   }
 
   void analyse(std::size_t k) {

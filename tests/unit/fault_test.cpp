@@ -92,9 +92,10 @@ class WatchingFs : public FileSystem {
   }
   std::unique_ptr<InputFile> open_read(const std::string& p) override {
     return locked([&] {
-      opened.push_back(p);
       if (before_open) before_open(p);
-      return inner_.open_read(p);
+      auto file = inner_.open_read(p);
+      if (file) opened.push_back(p);
+      return file;
     });
   }
   bool create_or_empty(const std::string& p) override {
@@ -171,7 +172,8 @@ TEST(UnreadableFile, CountsAsAbsentWithAWarningAndTheRunGoesOn) {
       // Gone before its reader looks: a vehicle file was listed, so it is
       // missed; a model file is simply absent.
       {Fault::kVanishAfterListing, false},
-      {Fault::kVanishBeforeOpen, true},
+      // Gone between the lookup and the open: the same (the model is opened first).
+      {Fault::kVanishBeforeOpen, false},
   };
   const std::vector<UnreadableCase> cases = {
       {"vehicle file", {"lok/lok.mmd"}, true, {zwykly_r1}},
