@@ -39,6 +39,13 @@ class ByteBuffer {
       s.capacity = capacity_;
     }
   }
+  /// Frees the storage the calling thread keeps, as a thread that stays
+  /// idle for long should.
+  static void drop_spare() {
+    spare().block.reset();
+    spare().capacity = 0;
+  }
+
   ByteBuffer(const ByteBuffer&) = delete;
   ByteBuffer& operator=(const ByteBuffer&) = delete;
 

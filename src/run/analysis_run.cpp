@@ -7,12 +7,13 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include "analysis/czytaj_mmd.h"
 #include "analysis/model_cache.h"
 #include "analysis/warnings.h"
+#include "platform/byte_buffer.h"
 #include "run/discovery.h"
+#include "run/thread_pool.h"
 
 namespace kirsal {
 
@@ -110,16 +111,15 @@ class Prefetcher {
         results_(files.size()),
         ready_(files.size(), false),
         aside_(files.size()),
-        state_(files.size(), kNone) {
-    for (unsigned t = 0; t < jobs; ++t) workers_.emplace_back([this] { work(); });
-  }
+        state_(files.size(), kNone),
+        workers_(ThreadPool::shared().start(jobs, [this](std::size_t) { work(); })) {}
   ~Prefetcher() {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
     room_.notify_all();
-    for (auto& w : workers_) w.join();
+    workers_.wait();
   }
   VehicleResult take(std::size_t k) {
     std::unique_lock lock(mutex_);
@@ -155,7 +155,9 @@ class Prefetcher {
       }
       analyse(k);
     }
+    // The thread stays in the pool: what it holds for this run goes now.
     cache_.drop_loaded_here();
+    ByteBuffer::drop_spare();
   }
 
   void analyse(std::size_t k) {
@@ -218,7 +220,7 @@ class Prefetcher {
   std::size_t next_ = 0;
   std::size_t written_ = 0;
   bool stop_ = false;
-  std::vector<std::thread> workers_;
+  ThreadPool::Batch workers_;  // last: the workers start once everything else is there
 };
 
 void collect_targets(FileSystem& fs, const std::vector<std::string>& targets,

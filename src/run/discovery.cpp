@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include "platform/path_lookup.h"
 #include "run/config.h"
 #include "run/sort.h"
+#include "run/thread_pool.h"
 
 namespace kirsal {
 
@@ -45,22 +44,20 @@ std::vector<Listed> list_depth(FileSystem& fs, const std::vector<std::string>& f
   constexpr std::size_t kPerThread = 16;
   const std::size_t threads = std::min<std::size_t>(std::max(1u, watki), count / kPerThread);
   std::atomic<std::size_t> next{0};
-  std::vector<std::exception_ptr> errors(std::max<std::size_t>(threads, 1));
-  auto work = [&](std::size_t t) {
-    try {
-      for (std::size_t k; (k = next++) < count;) out[k] = list_one(fs, foldery[from + k]);
-    } catch (...) {
-      errors[t] = std::current_exception();
-      next = count;
+  auto work = [&](std::size_t) {
+    for (std::size_t k; (k = next++) < count;) {
+      try {
+        out[k] = list_one(fs, foldery[from + k]);
+      } catch (...) {
+        next = count;
+        throw;
+      }
     }
   };
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work, t);
+  if (threads <= 1)
     work(0);
-  }
-  for (const auto& e : errors)
-    if (e) std::rethrow_exception(e);
+  else
+    ThreadPool::shared().start(threads, work).wait();
   return out;
 }
 

@@ -1,12 +1,12 @@
 #include "run/sort.h"
 
 #include <algorithm>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <numeric>
-#include <thread>
 #include <utility>
+
+#include "run/thread_pool.h"
 
 namespace kirsal {
 
@@ -52,22 +52,11 @@ std::vector<std::string> sort_keys(const std::string* strings, std::size_t n,
   }
   std::vector<std::unique_ptr<Collation>> copies;
   for (std::size_t t = 1; t < slices; ++t) copies.push_back(collation.clone());
-  std::vector<std::exception_ptr> errors(slices);
-  auto slice = [&](std::size_t t, const Collation& c) {
-    try {
-      for (std::size_t k = n * t / slices; k < n * (t + 1) / slices; ++k)
-        keys[k] = c.sort_key(strings[k]);
-    } catch (...) {
-      errors[t] = std::current_exception();
-    }
+  auto slice = [&](std::size_t t) {
+    const Collation& c = t == 0 ? collation : *copies[t - 1];
+    for (std::size_t k = n * t / slices; k < n * (t + 1) / slices; ++k) keys[k] = c.sort_key(strings[k]);
   };
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t t = 1; t < slices; ++t) threads.emplace_back(slice, t, std::cref(*copies[t - 1]));
-    slice(0, collation);
-  }
-  for (const auto& e : errors)
-    if (e) std::rethrow_exception(e);
+  ThreadPool::shared().start(slices, slice).wait();
   return keys;
 }
 

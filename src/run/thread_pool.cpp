@@ -1,0 +1,73 @@
+#include "run/thread_pool.h"
+
+#include <thread>
+#include <utility>
+
+namespace kirsal {
+
+ThreadPool& ThreadPool::shared() {
+  static ThreadPool* pool = new ThreadPool;  // never destroyed: threads may still wait on it
+  return *pool;
+}
+
+ThreadPool::Batch::~Batch() {
+  if (state_) {
+    std::unique_lock lock(state_->mutex);
+    state_->done.wait(lock, [&] { return state_->left == 0; });
+  }
+}
+
+void ThreadPool::Batch::wait() {
+  if (!state_) return;
+  std::exception_ptr error;
+  {
+    std::unique_lock lock(state_->mutex);
+    state_->done.wait(lock, [&] { return state_->left == 0; });
+    error = std::exchange(state_->error, nullptr);
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+ThreadPool::Batch ThreadPool::start(std::size_t count, std::function<void(std::size_t)> body) {
+  auto state = std::make_shared<Batch::State>();
+  state->left = count;
+  auto shared_body = std::make_shared<const std::function<void(std::size_t)>>(std::move(body));
+  std::size_t new_threads = 0;
+  {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < count; ++i) tasks_.push_back({shared_body, i, state});
+    // Every task runs at once: a worker may wait for another one.
+    if (tasks_.size() > idle_) new_threads = tasks_.size() - idle_;
+    idle_ += new_threads;
+  }
+  for (std::size_t i = 0; i < new_threads; ++i) std::thread([this] { serve(); }).detach();
+  work_.notify_all();
+  return Batch(std::move(state));
+}
+
+void ThreadPool::serve() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [&] { return !tasks_.empty(); });
+    Task task = std::move(tasks_.front());
+    tasks_.pop_front();
+    --idle_;
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      (*task.body)(task.index);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    {
+      std::lock_guard done(task.batch->mutex);
+      if (error && !task.batch->error) task.batch->error = error;
+      if (--task.batch->left == 0) task.batch->done.notify_all();
+    }
+    task = {};
+    lock.lock();
+    ++idle_;
+  }
+}
+
+}  // namespace kirsal

@@ -1,0 +1,60 @@
+#pragma once
+// Threads kept for the life of the program. A run starts work on many
+// threads several times (listing, sorting, analysing); ending a thread makes
+// the system drop its stack from every processor's address cache, which on
+// a machine with many cores cost more than the work of a small thread.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace kirsal {
+
+class ThreadPool {
+ public:
+  /// The program's pool. It never ends: its idle threads simply wait.
+  static ThreadPool& shared();
+
+  /// Work started on the pool; waits for it when it goes out of scope.
+  class Batch {
+   public:
+    Batch(Batch&&) = default;
+    ~Batch();
+    /// Returns when every task has returned; rethrows the first exception.
+    void wait();
+
+   private:
+    friend class ThreadPool;
+    struct State {
+      std::mutex mutex;
+      std::condition_variable done;
+      std::size_t left = 0;
+      std::exception_ptr error;
+    };
+    explicit Batch(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    std::shared_ptr<State> state_;
+  };
+
+  /// Starts body(0) ... body(count - 1), each on a thread of its own, all at
+  /// once (the pool grows when it has fewer idle threads).
+  [[nodiscard]] Batch start(std::size_t count, std::function<void(std::size_t)> body);
+
+ private:
+  struct Task {
+    std::shared_ptr<const std::function<void(std::size_t)>> body;
+    std::size_t index;
+    std::shared_ptr<Batch::State> batch;
+  };
+  void serve();
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::deque<Task> tasks_;
+  std::size_t idle_ = 0;
+};
+
+}  // namespace kirsal
