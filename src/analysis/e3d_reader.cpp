@@ -31,25 +31,28 @@ __attribute__((target("avx2"))) std::size_t find_ascii_marker_avx2(const unsigne
   const __m256i n = _mm256_set1_epi8('n'), a = _mm256_set1_epi8('a'), m = _mm256_set1_epi8('m'),
                 z = _mm256_set1_epi8('0');
 #define load(k) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + (k)))
+  // Two of the four bytes first, "m" and "0" side by side: rare in model data
+  // (the "0" alone is not), so a block of 128 bytes is mostly passed at once.
+#define m0_at(k)                                                                 \
+  _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load((k) + 2), bit), m), \
+                   _mm256_cmpeq_epi8(load((k) + 3), z))
   std::size_t i = 0;
-  for (; i + 99 <= len; i += 96) {
-    const __m256i zeros =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(load(i + 3), z),
-                                        _mm256_cmpeq_epi8(load(i + 35), z)),
-                        _mm256_cmpeq_epi8(load(i + 67), z));
-    if (_mm256_testz_si256(zeros, zeros)) continue;
-    for (std::size_t k = i; k < i + 96; k += 32) {
+  for (; i + 131 <= len; i += 128) {
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(m0_at(i), m0_at(i + 32)),
+                                        _mm256_or_si256(m0_at(i + 64), m0_at(i + 96)));
+    if (_mm256_testz_si256(any, any)) continue;
+    for (std::size_t k = i; k < i + 128; k += 32) {
       const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
           _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(k), bit), n),
                            _mm256_cmpeq_epi8(_mm256_or_si256(load(k + 1), bit), a)),
-          _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(k + 2), bit), m),
-                           _mm256_cmpeq_epi8(load(k + 3), z)))));
+          m0_at(k))));
       if (mask) {
         *found = true;
         return k + static_cast<std::size_t>(__builtin_ctz(mask));
       }
     }
   }
+#undef m0_at
 #undef load
   return i;
 }
