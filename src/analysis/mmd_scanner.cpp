@@ -3,9 +3,15 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "analysis/ascii_ci.h"
 #include "analysis/oczysc_linie.h"
@@ -74,123 +80,207 @@ void skanuj(std::string_view linia, std::string_view zlozona, WpisyMmd& w, const
   zastosuj(czesci, ile, zlozona.substr(0, zlozona.find(' ')), holds, ruch, w, text);
 }
 
-// The tests on a raw line whose keys are plain ASCII bytes, cleaned in
-// thought only: its pieces are the runs of bytes between blanks, which are
-// the pieces of the cleaned line, and a key holds no blank, so it lies in
+// The bytes of a whole file looked at 64 at a time: bit i of a word set
+// when byte i of its 64 ends a line (`term`), is a blank that cleaning turns
+// into a space (`blank`), or is an "m" or "r" followed by an "o", in any
+// case (`pair`). Every word the tests look for inside a line ("model",
+// "mov", "rot") begins with such a pair, and cleaning never makes two
+// letters neighbours, so a line without one can feed a test only through its
+// first piece. The lines are then cut and tested on the masks.
+struct Masks {
+  std::vector<std::uint64_t> term, blank, pair;
+};
+
+inline bool is_m_or_r(char ch) {
+  const char l = static_cast<char>(ch | 0x20);
+  return l == 'm' || l == 'r';
+}
+
+// Bytes [from, size) one by one; `from` starts a word.
+void masks_scalar(const char* p, std::size_t from, std::size_t size, char term, Masks& m) {
+  for (std::size_t i = from; i < size; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    const std::size_t w = i / 64;
+    if (p[i] == term) m.term[w] |= bit;
+    if (czy_odstep(p[i])) m.blank[w] |= bit;
+    if (i + 1 < size && is_m_or_r(p[i]) && (p[i + 1] | 0x20) == 'o') m.pair[w] |= bit;
+  }
+}
+
+#if defined(__SSE2__)
+// Whole words whose 64 bytes and the one after them are in the buffer; the
+// rest is left to masks_scalar. Returns where that starts.
+std::size_t masks_sse2(const char* p, std::size_t size, char term, Masks& m) {
+  const __m128i bit = _mm_set1_epi8(0x20), lm = _mm_set1_epi8('m'), lr = _mm_set1_epi8('r'),
+                lo = _mm_set1_epi8('o'), t = _mm_set1_epi8(term), sp = _mm_set1_epi8(' '),
+                tab = _mm_set1_epi8('\t'), semi = _mm_set1_epi8(';');
+  std::size_t i = 0;
+  for (; i + 65 <= size; i += 64) {
+    std::uint64_t tw = 0, bw = 0, pw = 0;
+    for (unsigned k = 0; k < 64; k += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k + 1));
+      const __m128i lower = _mm_or_si128(here, bit);
+      const auto mask = [](__m128i v) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
+      };
+      tw |= mask(_mm_cmpeq_epi8(here, t)) << k;
+      bw |= mask(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, sp), _mm_cmpeq_epi8(here, tab)),
+                              _mm_cmpeq_epi8(here, semi)))
+            << k;
+      pw |= mask(_mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, lm), _mm_cmpeq_epi8(lower, lr)),
+                               _mm_cmpeq_epi8(_mm_or_si128(next, bit), lo)))
+            << k;
+    }
+    m.term[i / 64] = tw;
+    m.blank[i / 64] = bw;
+    m.pair[i / 64] = pw;
+  }
+  return i;
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KIRSAL_HAVE_AVX2_MASKS 1
+// The same 32 bytes at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) std::size_t masks_avx2(const char* p, std::size_t size,
+                                                         char term, Masks& m) {
+  const __m256i bit = _mm256_set1_epi8(0x20), lm = _mm256_set1_epi8('m'),
+                lr = _mm256_set1_epi8('r'), lo = _mm256_set1_epi8('o'),
+                t = _mm256_set1_epi8(term), sp = _mm256_set1_epi8(' '),
+                tab = _mm256_set1_epi8('\t'), semi = _mm256_set1_epi8(';');
+#define KIRSAL_MASK(v) \
+  static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(v)))
+  std::size_t i = 0;
+  for (; i + 65 <= size; i += 64) {
+    std::uint64_t tw = 0, bw = 0, pw = 0;
+    for (unsigned k = 0; k < 64; k += 32) {
+      const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + k));
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + k + 1));
+      const __m256i lower = _mm256_or_si256(here, bit);
+      tw |= KIRSAL_MASK(_mm256_cmpeq_epi8(here, t)) << k;
+      bw |= KIRSAL_MASK(_mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi8(here, sp), _mm256_cmpeq_epi8(here, tab)),
+                _mm256_cmpeq_epi8(here, semi)))
+            << k;
+      pw |= KIRSAL_MASK(_mm256_and_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi8(lower, lm), _mm256_cmpeq_epi8(lower, lr)),
+                _mm256_cmpeq_epi8(_mm256_or_si256(next, bit), lo)))
+            << k;
+    }
+    m.term[i / 64] = tw;
+    m.blank[i / 64] = bw;
+    m.pair[i / 64] = pw;
+  }
+#undef KIRSAL_MASK
+  return i;
+}
+#endif
+
+void build_masks(std::string_view data, char term, Masks& m) {
+  const std::size_t words = (data.size() + 63) / 64;
+  for (auto* v : {&m.term, &m.blank, &m.pair}) v->assign(words, 0);
+  std::size_t done = 0;
+#if defined(KIRSAL_HAVE_AVX2_MASKS)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) done = masks_avx2(data.data(), data.size(), term, m);
+  else
+#endif
+#if defined(__SSE2__)
+  done = masks_sse2(data.data(), data.size(), term, m);
+#endif
+  masks_scalar(data.data(), done, data.size(), term, m);
+}
+
+// The first bit at or after `from`, before `to`, that is set (or, with
+// `set` false, clear) in `mask`; `to` when there is none.
+std::size_t next_bit(const std::vector<std::uint64_t>& mask, std::size_t from, std::size_t to,
+                     bool set) {
+  while (from < to) {
+    std::uint64_t w = mask[from / 64];
+    if (!set) w = ~w;
+    w &= ~std::uint64_t{0} << (from % 64);
+    if (w) return std::min(to, (from & ~std::size_t{63}) + static_cast<std::size_t>(__builtin_ctzll(w)));
+    from = (from & ~std::size_t{63}) + 64;
+  }
+  return to;
+}
+
+// The tests on line [s, e) of a buffer with its masks, the raw bytes cleaned
+// in thought only: the pieces are the runs of bytes between blanks, which
+// are the pieces of the cleaned line, and a key holds no blank, so it lies in
 // the raw line exactly where it lies in the cleaned one.
 template <typename Text>
-void skanuj_surowa(std::string_view raw, WpisyMmd& w, const Text& text) {
-  const std::size_t n = raw.size();
+void skanuj_surowa(std::string_view data, const Masks& m, std::size_t s, std::size_t e,
+                   WpisyMmd& w, const Text& text) {
+  const std::size_t first = next_bit(m.blank, s, e, false);
+  if (first == e) return;
+  const std::string_view line = data.substr(s, e - s);
+  const std::size_t pair = next_bit(m.pair, s, e, true);
+  if (pair == e) {
+    const std::string_view rest = data.substr(first, e - first);
+    if (!ascii::starts_with_ci(rest, "i-") && !ascii::starts_with_ci(rest, "anim")) return;
+  }
   std::string_view czesci[3];
   std::size_t ile = 0;
-  for (std::size_t i = nastepny(raw, 0, false); i < n && ile < 3;) {
-    const std::size_t end = nastepny(raw, i, true);
-    czesci[ile++] = raw.substr(i, end - i);
-    i = nastepny(raw, end, false);
+  for (std::size_t i = first; i < e && ile < 3;) {
+    const std::size_t end = next_bit(m.blank, i, e, true);
+    czesci[ile++] = data.substr(i, end - i);
+    i = next_bit(m.blank, end, e, false);
   }
   if (ile < 2 || czesci[0].starts_with("//")) return;
 
-  // "model", "mov" and "rot" all have an "o" second: one pass finds them.
   // " mov " in the cleaned line is a piece "mov" with a piece before and after it.
-  const std::size_t first = static_cast<std::size_t>(czesci[0].data() - raw.data());
   bool model = false;
   bool ruch = false;
-  auto look_at = [&](std::size_t i) {  // raw[i] is an "o", 0 < i < n - 1
-    const char before = ascii::lower(raw[i - 1]);
-    const char after = ascii::lower(raw[i + 1]);
-    if (before == 'm' && after == 'd' && ascii::starts_with_ci(raw.substr(i + 1), "del"))
+  for (std::size_t p = pair; p < e; p = next_bit(m.pair, p + 1, e, true)) {
+    if (p + 2 >= e) break;  // the word's third letter is past the line
+    const char before = ascii::lower(data[p]);
+    const char after = ascii::lower(data[p + 2]);
+    if (before == 'm' && after == 'd' && ascii::starts_with_ci(data.substr(p + 2, e - p - 2), "del"))
       model = true;
-    const std::size_t p = i - 1;  // where the word would start
     if (!ruch && ((before == 'm' && after == 'v') || (before == 'r' && after == 't')) &&
-        p > first && czy_odstep(raw[p - 1]) && p + 3 < n && czy_odstep(raw[p + 3]))
-      ruch = nastepny(raw, p + 4, false) < n;
-  };
-  std::size_t i = 1;
-#if defined(__SSE2__)
-  for (; i + 17 <= n; i += 16) {
-    const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + i)),
-                                   _mm_set1_epi8(0x20));
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('o'))));
-         mask; mask &= mask - 1)
-      look_at(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+        p > first && czy_odstep(data[p - 1]) && p + 3 < e && czy_odstep(data[p + 3]))
+      ruch = next_bit(m.blank, p + 4, e, false) < e;
   }
-#endif
-  for (; i + 1 < n; ++i)
-    if (ascii::lower(raw[i]) == 'o') look_at(i);
 
-  std::string klucz_zlozony(czesci[0]);
-  for (auto& ch : klucz_zlozony) ch = ascii::lower(ch);
+  char lowered[64];
+  std::string long_key;
+  std::string_view klucz_zlozony;
+  if (czesci[0].size() <= sizeof lowered) {
+    for (std::size_t i = 0; i < czesci[0].size(); ++i) lowered[i] = ascii::lower(czesci[0][i]);
+    klucz_zlozony = std::string_view(lowered, czesci[0].size());
+  } else {
+    long_key.assign(czesci[0]);
+    for (auto& ch : long_key) ch = ascii::lower(ch);
+    klucz_zlozony = long_key;
+  }
   auto holds = [&](std::string_view key) {
-    return key == "model" ? model : model && ascii::contains_ci(raw, key);
+    return key == "model" ? model : model && ascii::contains_ci(line, key);
   };
   zastosuj(czesci, ile, klucz_zlozony, holds, ruch, w, text);
+}
+
+// Every line of `data` through the tests, lines ending as for_each_line
+// ends them: at CR (an LF after it skipped), or at LF in `lf_mode`.
+template <typename Text>
+void skanuj_bufor(std::string_view data, bool lf_mode, WpisyMmd& w, const Text& text) {
+  thread_local Masks m;  // a run reads thousands of files on each thread
+  build_masks(data, lf_mode ? '\n' : '\r', m);
+  const std::size_t size = data.size();
+  std::size_t start = 0;
+  for (std::size_t t = next_bit(m.term, 0, size, true); t < size;
+       t = next_bit(m.term, t + 1, size, true)) {
+    skanuj_surowa(data, m, start, t, w, text);
+    start = t + 1;
+    if (!lf_mode && start < size && data[start] == '\n') ++start;
+  }
+  if (start < size) skanuj_surowa(data, m, start, size, w, text);  // no terminator needed
 }
 
 std::string as_is(std::string_view s) { return std::string(s); }
 
 constexpr std::uint64_t kWholeFile = 16 << 20;
-
-bool starts_with_a_key(std::string_view raw) {
-  const std::string_view rest = raw.substr(nastepny(raw, 0, false));
-  return ascii::starts_with_ci(rest, "i-") || ascii::starts_with_ci(rest, "anim");
-}
-
-// The lines of a whole file (by the rule of for_each_line) that may feed a
-// test, in one pass over the bytes. Every word the tests look for inside a
-// line ("model", "mov", "rot") begins with "m" or "r" followed by "o", and
-// cleaning never makes two letters neighbours, so a line without such a pair
-// can feed a test only through its first piece.
-template <typename F>
-void for_each_line_that_may_feed(std::string_view data, F&& f) {
-  const bool lf_mode = std::memchr(data.data(), '\r', data.size()) == nullptr;
-  const char term = lf_mode ? '\n' : '\r';
-  const char* p = data.data();
-  const std::size_t size = data.size();
-  std::size_t start = 0;   // of the current line
-  bool pair = false;       // the current line holds "mo" or "ro"
-  auto end_line = [&](std::size_t at) {
-    const std::string_view line = data.substr(start, at - start);
-    if (pair || starts_with_a_key(line)) f(line);
-    pair = false;
-    start = at + 1;
-    if (!lf_mode && start < size && p[start] == '\n') ++start;
-  };
-  auto is_pair = [&](std::size_t i) {
-    const char a = ascii::lower(p[i]);
-    return (a == 'm' || a == 'r') && ascii::lower(p[i + 1]) == 'o';
-  };
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i bit = _mm_set1_epi8(0x20), m = _mm_set1_epi8('m'), r = _mm_set1_epi8('r'),
-                o = _mm_set1_epi8('o'), t = _mm_set1_epi8(term);
-  for (; i + 17 <= size; i += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-    const __m128i lower = _mm_or_si128(here, bit);
-    const __m128i pairs =
-        _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, m), _mm_cmpeq_epi8(lower, r)),
-                      _mm_cmpeq_epi8(_mm_or_si128(next, bit), o));
-    unsigned pmask = static_cast<unsigned>(_mm_movemask_epi8(pairs));
-    unsigned tmask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, t)));
-    while (tmask) {
-      const unsigned j = static_cast<unsigned>(__builtin_ctz(tmask));
-      const unsigned before = (1u << j) - 1;
-      if (pmask & before) pair = true;
-      pmask &= ~before;
-      end_line(i + j);
-      tmask &= tmask - 1;
-    }
-    if (pmask) pair = true;
-  }
-#endif
-  for (; i < size; ++i) {
-    if (p[i] == term)
-      end_line(i);
-    else if (i + 1 < size && is_pair(i))
-      pair = true;
-  }
-  if (start < size) end_line(size);  // the last line needs no terminator
-}
 
 }  // namespace
 
@@ -217,8 +307,9 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
       skanuj_linie_mmd(codec.decode(line), wpisy);
       return;
     }
-    // Cut and search the bytes as they are; decode only what is kept.
-    skanuj_surowa(line, wpisy, text);
+    // Cut and search the bytes as they are; decode only what is kept. A line
+    // holds no CR, so it is a buffer of one line.
+    skanuj_bufor(line, false, wpisy, text);
   };
 
   bool failed = false;
@@ -230,7 +321,7 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
     if (!failed) {
       const std::string_view data(buffer.data(), static_cast<std::size_t>(n));
       if (codec.ascii_keys_exact())
-        for_each_line_that_may_feed(data, feed);
+        skanuj_bufor(data, std::memchr(data.data(), '\r', data.size()) == nullptr, wpisy, text);
       else
         for_each_line(data, feed);
     }

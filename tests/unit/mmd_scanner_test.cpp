@@ -250,9 +250,10 @@ TEST(MmdScanner, SameEntriesAsLineByLine) {
       "models:", "cab1model:", "Cab2Model:", "mov",  "MOV",  "rot", "Rot",    "mo", "ro",  "m",
       "r",       "o",          "i-",         "I-l:", "anim", "ANIM", "prefix:", "x",  "{",   ":",
       " ",       "  ",         "\t",         ";",    "//",   "\n",   "\r",      "\r\n", "ł", "abcdefghijklmno",
-      "AnimWheelsOfTheBogieprefix:", "i-long_indicator_name:"};
+      "AnimWheelsOfTheBogieprefix:", "i-long_indicator_name:", "v", "T", "del", "dEL", "Mo",
+      "rO", "#", std::string(70, 'x')};
   std::mt19937 rng(7);
-  for (int n = 0; n < 400; ++n) {
+  for (int n = 0; n < 3000; ++n) {
     std::string bytes;
     const int count = static_cast<int>(rng() % 80);
     const bool lf_only = n % 3 == 0;
