@@ -41,20 +41,41 @@ void quicksort(std::vector<std::string>& keys, std::vector<std::size_t>& perm, l
 
 // A key takes microseconds and a run sorts thousands of paths: a long list
 // is cut into one slice per thread, each with its own copy of the collation.
+//
+// The list is of paths below one folder: the part every path shares, up to
+// its last separator, orders nothing, and is left out of the keys. (A key
+// holds the weights of the whole string level by level, and no collation
+// joins a separator with what follows it, so equal beginnings weigh the same.)
 std::vector<std::string> sort_keys(const std::string* strings, std::size_t n,
                                    const Collation& collation, unsigned watki) {
+  std::size_t shared = n == 0 ? 0 : strings[0].size();
+  for (std::size_t k = 1; k < n && shared > 0; ++k) {
+    const std::string& s = strings[k];
+    std::size_t i = 0;
+    while (i < shared && i < s.size() && s[i] == strings[0][i]) ++i;
+    shared = i;
+  }
+  std::size_t cut = 0;
+  for (std::size_t i = shared; i > 0; --i)
+    if (strings[0][i - 1] == '/' || strings[0][i - 1] == '\\') {
+      cut = i;
+      break;
+    }
+  auto key = [&](const Collation& c, std::size_t k) {
+    return c.sort_key(std::string_view(strings[k]).substr(cut));
+  };
   std::vector<std::string> keys(n);
   constexpr std::size_t kPerThread = 256;
   const std::size_t slices = std::min<std::size_t>(std::max(1u, watki), n / kPerThread);
   if (slices <= 1) {
-    for (std::size_t k = 0; k < n; ++k) keys[k] = collation.sort_key(strings[k]);
+    for (std::size_t k = 0; k < n; ++k) keys[k] = key(collation, k);
     return keys;
   }
   std::vector<std::unique_ptr<Collation>> copies;
   for (std::size_t t = 1; t < slices; ++t) copies.push_back(collation.clone());
   auto slice = [&](std::size_t t) {
     const Collation& c = t == 0 ? collation : *copies[t - 1];
-    for (std::size_t k = n * t / slices; k < n * (t + 1) / slices; ++k) keys[k] = c.sort_key(strings[k]);
+    for (std::size_t k = n * t / slices; k < n * (t + 1) / slices; ++k) keys[k] = key(c, k);
   };
   ThreadPool::shared().start(slices, slice).wait();
   return keys;

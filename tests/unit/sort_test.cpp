@@ -26,7 +26,8 @@ void reference(std::vector<std::string>& tabl, long lewy, long prawy, const Coll
 }
 
 std::vector<std::string> random_paths(std::mt19937& rng, std::size_t n, int alphabet) {
-  static const char* parts[] = {"lok", "LOK", "Lok", "ezt", "EZT", "ą", "Ą", "ł", "Ł", "z", "ż", "Ż", "_", "1", "2"};
+  static const char* parts[] = {"lok", "LOK", "Lok", "ezt", "EZT", "ą", "Ą", "ł", "Ł", "z",
+                                "ż",   "Ż",   "_",   "1",   "2",   "/", "\\"};
   std::vector<std::string> v;
   for (std::size_t k = 0; k < n; ++k) {
     std::string s = "/gry/dynamic/";
@@ -42,7 +43,8 @@ TEST(SortowanieSzybkie, PlacesEveryStringWhereTheQuicksortStepsDo) {
   std::mt19937 rng(1234);
   for (int round = 0; round < 200; ++round) {
     const std::size_t n = 1 + rng() % 300;
-    const int alphabet = round % 2 ? 15 : 4;  // few letters: many duplicates and case variants
+    // Few letters: many duplicates and case variants; separators: deeper shared folders.
+    const int alphabet = round % 2 ? 17 : 4;
     auto list = random_paths(rng, n, alphabet);
     if (round % 5 == 0) std::sort(list.begin(), list.end());
     auto expected = list;
@@ -50,6 +52,22 @@ TEST(SortowanieSzybkie, PlacesEveryStringWhereTheQuicksortStepsDo) {
     SortowanieSzybkie(list, 0, static_cast<long>(n) - 1, c);
     ASSERT_EQ(list, expected) << "round " << round;
   }
+}
+
+// The beginning all paths share is left out of the keys only up to a
+// separator: in Czech "ch" is one letter, after "h", so cutting "/d/xc" off
+// would put "xch" before "xcz".
+TEST(SortowanieSzybkie, ASharedBeginningIsLeftOutOnlyUpToASeparator) {
+  test::polish_collation();  // sets LC_ALL once; put back below
+  setenv("LC_ALL", "cs_CZ.UTF-8", 1);
+  const auto czech = Collation::for_user_locale();
+  setenv("LC_ALL", "pl_PL.UTF-8", 1);
+  std::vector<std::string> list = {"/d/xch.mmd", "/d/xcz.mmd"};
+  auto expected = list;
+  reference(expected, 0, 1, *czech);
+  ASSERT_EQ(expected, (std::vector<std::string>{"/d/xcz.mmd", "/d/xch.mmd"}));
+  SortowanieSzybkie(list, 0, 1, *czech);
+  EXPECT_EQ(list, expected);
 }
 
 TEST(SortowanieSzybkie, KeysFromSeveralThreadsPlaceEveryStringTheSame) {
