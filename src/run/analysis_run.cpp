@@ -131,13 +131,18 @@ class Prefetcher {
   }
 
  private:
+  static constexpr std::size_t kGroup = 16;
+  static std::string_view folder_of(const std::string& path) {
+    return std::string_view(path).substr(0, path.size() - file_name_of(path).size());
+  }
+
   // A vehicle's place in the hand-over between the worker that set it aside
   // and the one that read its model, whichever comes first.
   enum State : unsigned char { kNone, kAside, kModelCame };
 
   void work() {
     for (;;) {
-      std::size_t k;
+      std::size_t from, to;
       {
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] {
@@ -147,13 +152,23 @@ class Prefetcher {
         if (stop_) break;
         if (!back_.empty()) {  // the writer waits for the lowest first
           std::pop_heap(back_.begin(), back_.end(), std::greater<>());
-          k = back_.back();
+          from = back_.back();
+          to = from + 1;
           back_.pop_back();
         } else {
-          k = next_++;
+          // The next files of one folder together: they name the same
+          // models, which this worker then reads once and finds at hand,
+          // where workers of their own would only set them aside.
+          from = next_;
+          to = from + 1;
+          const std::string_view folder = folder_of(files_[from]);
+          while (to < files_.size() && to < written_ + window_ && to - from < kGroup &&
+                 folder_of(files_[to]) == folder)
+            ++to;
+          next_ = to;
         }
       }
-      analyse(k);
+      for (std::size_t k = from; k < to; ++k) analyse(k);
     }
     // The thread stays in the pool: what it holds for this run goes now.
     cache_.drop_loaded_here();
