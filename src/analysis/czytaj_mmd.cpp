@@ -46,38 +46,51 @@ bool czy_pominac_kabine(const std::string& plik_modelu, const WpisyMmd& w,
 
 void sprawdz_model_glowny(const std::string& plik_modelu, const WpisyMmd& w, const Model& model,
                           Raport& raport) {
+  std::string prefiks;
   for (const auto& wpis : w.wpisy_anim) {
-    const std::string prefiks = fold_case(wpis.prefiks);
-    bool znaleziono = false;
-    for (std::size_t i = 0; i < model.liczba(); ++i) {
-      if (model.zlozona(i).starts_with(prefiks)) {
-        znaleziono = true;
-        break;
-      }
-    }
-    if (!znaleziono) raport.r3(plik_modelu, wpis.prefiks, wpis.klucz);
+    prefiks.clear();
+    fold_case_append(wpis.prefiks, prefiks);
+    if (!model.ma_poczatek(prefiks)) raport.r3(plik_modelu, wpis.prefiks, wpis.klucz);
   }
 }
 
-// The rows' names case-folded, once per vehicle file: both cabs use them.
-struct ZlozoneNazwy {
-  std::vector<std::string> ruchu, lampek;
+// The rows' names case-folded, once per vehicle file (both cabs use them),
+// packed into one buffer.
+class ZlozoneNazwy {
+ public:
   explicit ZlozoneNazwy(const WpisyMmd& w) {
-    for (const auto& wpis : w.wpisy_ruchu) ruchu.push_back(fold_case(wpis.nazwa));
-    for (const auto& wpis : w.wpisy_lampek) lampek.push_back(fold_case(wpis.nazwa));
+    konce_.reserve(w.wpisy_ruchu.size() + w.wpisy_lampek.size());
+    for (const auto& wpis : w.wpisy_ruchu) dodaj(wpis.nazwa);
+    for (const auto& wpis : w.wpisy_lampek) dodaj(wpis.nazwa);
+    pierwsza_lampka_ = w.wpisy_ruchu.size();
   }
+  std::string_view ruchu(std::size_t k) const { return nazwa(k); }
+  std::string_view lampki(std::size_t k) const { return nazwa(pierwsza_lampka_ + k); }
+
+ private:
+  void dodaj(std::string_view nazwa) {
+    fold_case_append(nazwa, wszystkie_);
+    konce_.push_back(wszystkie_.size());
+  }
+  std::string_view nazwa(std::size_t i) const {
+    const std::size_t od = i == 0 ? 0 : konce_[i - 1];
+    return std::string_view(wszystkie_).substr(od, konce_[i] - od);
+  }
+  std::string wszystkie_;
+  std::vector<std::size_t> konce_;
+  std::size_t pierwsza_lampka_ = 0;
 };
 
 void sprawdz_kabine(const std::string& plik_modelu, const WpisyMmd& w, const ZlozoneNazwy& z,
                     const Model& model, Raport& raport) {
   for (std::size_t k = 0; k < w.wpisy_ruchu.size(); ++k)
-    if (model.znajdz(z.ruchu[k]) == Model::npos)
+    if (model.znajdz(z.ruchu(k)) == Model::npos)
       raport.r3(plik_modelu, w.wpisy_ruchu[k].nazwa, w.wpisy_ruchu[k].klucz);
 
   std::vector<const WpisLampki*> brakujace;
   for (std::size_t k = 0; k < w.wpisy_lampek.size(); ++k) {
     const WpisLampki& wpis = w.wpisy_lampek[k];
-    const std::size_t sub = model.znajdz(z.lampek[k]);
+    const std::size_t sub = model.znajdz(z.lampki(k));
     if (sub == Model::npos) {
       brakujace.push_back(&wpis);
       continue;

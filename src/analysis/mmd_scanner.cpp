@@ -193,17 +193,20 @@ void build_masks(std::string_view data, char term, Masks& m) {
 }
 
 // The first bit at or after `from`, before `to`, that is set (or, with
-// `set` false, clear) in `mask`; `to` when there is none.
-std::size_t next_bit(const std::vector<std::uint64_t>& mask, std::size_t from, std::size_t to,
-                     bool set) {
-  while (from < to) {
-    std::uint64_t w = mask[from / 64];
-    if (!set) w = ~w;
-    w &= ~std::uint64_t{0} << (from % 64);
-    if (w) return std::min(to, (from & ~std::size_t{63}) + static_cast<std::size_t>(__builtin_ctzll(w)));
-    from = (from & ~std::size_t{63}) + 64;
+// kSet false, clear) in `mask`; `to` when there is none.
+template <bool kSet>
+inline std::size_t next_bit(const std::vector<std::uint64_t>& mask, std::size_t from,
+                            std::size_t to) {
+  if (from >= to) return to;
+  std::size_t w = from / 64;
+  const std::size_t last = (to - 1) / 64;
+  std::uint64_t bits = (kSet ? mask[w] : ~mask[w]) & (~std::uint64_t{0} << (from % 64));
+  while (bits == 0) {
+    if (++w > last) return to;
+    bits = kSet ? mask[w] : ~mask[w];
   }
-  return to;
+  const std::size_t at = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+  return at < to ? at : to;
 }
 
 // The tests on line [s, e) of a buffer with its masks, the raw bytes cleaned
@@ -213,10 +216,10 @@ std::size_t next_bit(const std::vector<std::uint64_t>& mask, std::size_t from, s
 template <typename Text>
 void skanuj_surowa(std::string_view data, const Masks& m, std::size_t s, std::size_t e,
                    WpisyMmd& w, const Text& text) {
-  const std::size_t first = next_bit(m.blank, s, e, false);
+  const std::size_t first = next_bit<false>(m.blank, s, e);
   if (first == e) return;
   const std::string_view line = data.substr(s, e - s);
-  const std::size_t pair = next_bit(m.pair, s, e, true);
+  const std::size_t pair = next_bit<true>(m.pair, s, e);
   if (pair == e) {
     const std::string_view rest = data.substr(first, e - first);
     if (!ascii::starts_with_ci(rest, "i-") && !ascii::starts_with_ci(rest, "anim")) return;
@@ -224,16 +227,16 @@ void skanuj_surowa(std::string_view data, const Masks& m, std::size_t s, std::si
   std::string_view czesci[3];
   std::size_t ile = 0;
   for (std::size_t i = first; i < e && ile < 3;) {
-    const std::size_t end = next_bit(m.blank, i, e, true);
+    const std::size_t end = next_bit<true>(m.blank, i, e);
     czesci[ile++] = data.substr(i, end - i);
-    i = next_bit(m.blank, end, e, false);
+    i = next_bit<false>(m.blank, end, e);
   }
   if (ile < 2 || czesci[0].starts_with("//")) return;
 
   // " mov " in the cleaned line is a piece "mov" with a piece before and after it.
   bool model = false;
   bool ruch = false;
-  for (std::size_t p = pair; p < e; p = next_bit(m.pair, p + 1, e, true)) {
+  for (std::size_t p = pair; p < e; p = next_bit<true>(m.pair, p + 1, e)) {
     if (p + 2 >= e) break;  // the word's third letter is past the line
     const char before = ascii::lower(data[p]);
     const char after = ascii::lower(data[p + 2]);
@@ -241,7 +244,7 @@ void skanuj_surowa(std::string_view data, const Masks& m, std::size_t s, std::si
       model = true;
     if (!ruch && ((before == 'm' && after == 'v') || (before == 'r' && after == 't')) &&
         p > first && czy_odstep(data[p - 1]) && p + 3 < e && czy_odstep(data[p + 3]))
-      ruch = next_bit(m.blank, p + 4, e, false) < e;
+      ruch = next_bit<false>(m.blank, p + 4, e) < e;
   }
 
   char lowered[64];
@@ -269,8 +272,8 @@ void skanuj_bufor(std::string_view data, bool lf_mode, WpisyMmd& w, const Text& 
   build_masks(data, lf_mode ? '\n' : '\r', m);
   const std::size_t size = data.size();
   std::size_t start = 0;
-  for (std::size_t t = next_bit(m.term, 0, size, true); t < size;
-       t = next_bit(m.term, t + 1, size, true)) {
+  for (std::size_t t = next_bit<true>(m.term, 0, size); t < size;
+       t = next_bit<true>(m.term, t + 1, size)) {
     skanuj_surowa(data, m, start, t, w, text);
     start = t + 1;
     if (!lf_mode && start < size && data[start] == '\n') ++start;

@@ -1,5 +1,7 @@
 #include "analysis/model_reader.h"
 
+#include <algorithm>
+
 #include "analysis/model_cache.h"
 #include "analysis/warnings.h"
 #include "platform/path_lookup.h"
@@ -22,6 +24,10 @@ void Model::index() {
     fold_case_append(nazwa(i), zlozone_);
     koniec_zlozonej_.push_back(zlozone_.size());
   }
+  po_kolei_.resize(liczba());
+  for (std::size_t i = 0; i < liczba(); ++i) po_kolei_[i] = static_cast<std::uint32_t>(i);
+  std::sort(po_kolei_.begin(), po_kolei_.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return zlozona(a) < zlozona(b); });
   std::size_t size = 16;
   while (size < liczba() * 2) size *= 2;
   sloty_.assign(size, 0);
@@ -35,6 +41,14 @@ void Model::index() {
       if (zlozona(sloty_[s] - 1) == zlozona(i)) break;  // keeps the first of equal names
     }
   }
+}
+
+bool Model::ma_poczatek(std::string_view folded_prefix) const {
+  // The names sorted: those that begin with the prefix come first among
+  // the names not below it.
+  const auto it = std::lower_bound(po_kolei_.begin(), po_kolei_.end(), folded_prefix,
+                                   [&](std::uint32_t i, std::string_view p) { return zlozona(i) < p; });
+  return it != po_kolei_.end() && zlozona(*it).starts_with(folded_prefix);
 }
 
 std::size_t Model::znajdz(std::string_view folded_name) const {

@@ -43,6 +43,8 @@ struct Model {
   std::string_view zlozona(std::size_t i) const { return kawalek(zlozone_, koniec_zlozonej_, i); }
   /// The first submodel whose whole name, case-folded, is `folded_name`, or npos.
   std::size_t znajdz(std::string_view folded_name) const;
+  /// Whether a submodel's name, case-folded, begins with `folded_prefix`.
+  bool ma_poczatek(std::string_view folded_prefix) const;
 
  private:
   static std::string_view kawalek(const std::string& all, const std::vector<std::size_t>& ends,
@@ -56,6 +58,7 @@ struct Model {
   std::string zlozone_;
   std::vector<std::size_t> koniec_zlozonej_;
   std::vector<std::size_t> sloty_;  // open addressing: submodel + 1, 0 free
+  std::vector<std::uint32_t> po_kolei_;  // submodels by folded name, for ma_poczatek
 };
 
 /// The binary form's file name: without its last four characters, + ".e3d".

@@ -327,6 +327,29 @@ void run_text(const std::vector<TextCase>& cases) {
   }
 }
 
+// The main model's animation prefixes: any submodel whose folded name begins
+// with the prefix, whatever its place among the others.
+TEST(ModelLookup, PrefixFoundAsByLookingAtEveryName) {
+  std::mt19937 rng(5);
+  const std::vector<std::string> parts = {"k", "K", "o", "l", "ł", "Ł", "_", "1"};
+  auto word = [&](std::size_t max) {
+    std::string w;
+    for (std::size_t n = rng() % (max + 1); n > 0; --n) w += parts[rng() % parts.size()];
+    return w;
+  };
+  for (int round = 0; round < 300; ++round) {
+    Model m;
+    for (std::size_t n = rng() % 12; n > 0; --n) m.dodaj(word(5));
+    m.index();
+    for (int q = 0; q < 20; ++q) {
+      const std::string prefix = fold_case(word(4));
+      bool expected = false;
+      for (std::size_t i = 0; i < m.liczba(); ++i) expected = expected || m.zlozona(i).starts_with(prefix);
+      ASSERT_EQ(m.ma_poczatek(prefix), expected) << round << " '" << prefix << "'";
+    }
+  }
+}
+
 TEST(TextReader, NamesAndSelfillum) {
   run_text({
       {"names with and without states",
