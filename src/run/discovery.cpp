@@ -90,10 +90,10 @@ void zbierz_pliki_mmd(FileSystem& fs, const std::string& folder, std::vector<std
     depth_start = depth_end;
   }
   for (std::size_t nr = 0; nr < foldery.size(); ++nr) {
-    for (const auto& name : listings[nr].files) {
-      std::string sciezka_pliku = foldery[nr] + name;
-      if (ends_with_ci(sciezka_pliku, ".mmd")) pliki.push_back(std::move(sciezka_pliku));
-    }
+    // The name alone decides: folding goes character by character, and the
+    // folder's part ends with a separator, which ".mmd" does not hold.
+    for (const auto& name : listings[nr].files)
+      if (ends_with_ci(name, ".mmd")) pliki.push_back(foldery[nr] + name);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "run/sort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -92,10 +93,24 @@ void SortowanieSzybkie(std::vector<std::string>& tabl, long lewy, long prawy,
   std::iota(perm.begin(), perm.end(), std::size_t{0});
 
   // Where no two strings compare equal the sorted order is unique, and any
-  // sort reaches it; only ties need the quicksort's own steps. The check runs
-  // on a copy so that the quicksort still starts from the original order.
-  std::vector<std::size_t> order = perm;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  // sort reaches it; only ties need the quicksort's own steps. The check sorts
+  // on the side, so that the quicksort still starts from the original order.
+  //
+  // The keys' first eight bytes, as a number, settle most comparisons: a
+  // shorter key counts as padded with zero bytes, which orders as the bytes
+  // do, and equal numbers leave it to the whole keys.
+  std::vector<std::pair<std::uint64_t, std::size_t>> by_head(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    std::uint64_t head = 0;
+    for (std::size_t b = 0; b < 8; ++b)
+      head = head << 8 | (b < keys[k].size() ? static_cast<unsigned char>(keys[k][b]) : 0u);
+    by_head[k] = {head, k};
+  }
+  std::sort(by_head.begin(), by_head.end(), [&](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : keys[a.second] < keys[b.second];
+  });
+  std::vector<std::size_t> order(n);
+  for (std::size_t k = 0; k < n; ++k) order[k] = by_head[k].second;
   bool ties = false;
   for (std::size_t k = 1; k < n && !ties; ++k) ties = keys[order[k - 1]] == keys[order[k]];
   if (ties) {
