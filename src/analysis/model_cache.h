@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
@@ -21,6 +22,10 @@ namespace kirsal {
 
 class ModelCache {
  public:
+  ModelCache() : id_(next_id_++) {}
+  /// Tells this cache from every other one of the program, those of earlier runs too.
+  std::uint64_t id() const { return id_; }
+
   using Loader = std::function<Model()>;
   /// The model for `key`, loading it with `load` the first time. Concurrent
   /// callers for the same key wait for the one load.
@@ -82,6 +87,8 @@ class ModelCache {
 
   std::array<Shard, kShards> shards_;
   std::atomic<std::size_t> loads_{0};
+  const std::uint64_t id_;
+  static inline std::atomic<std::uint64_t> next_id_{1};
 };
 
 }  // namespace kirsal

@@ -1,6 +1,7 @@
 #include "analysis/model_reader.h"
 
 #include <algorithm>
+#include <array>
 
 #include "analysis/model_cache.h"
 #include "analysis/warnings.h"
@@ -101,7 +102,9 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
   return model;
 }
 
-std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
+namespace {
+
+std::shared_ptr<const Model> znajdz_model(FileSystem& fs, const Codec& codec,
                                           const std::string& kat, std::string_view plik_modelu,
                                           ModelCache* cache, WarningSink* warnings,
                                           const std::function<void()>* when_ready) {
@@ -130,6 +133,37 @@ std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
     if (model->wczytano) return model;
   }
   return load(resolve(nazwa), false);
+}
+
+// The models this thread was given last. A worker takes the vehicles of one
+// folder one after another, and they name the same few models: comparing
+// two names is cheaper than the cache's lookups with their locks.
+struct Recent {
+  std::uint64_t cache = 0;  // ModelCache::id(): only the same run's answers count
+  std::string kat, plik;
+  std::weak_ptr<const Model> model;  // the model goes with its cache
+};
+thread_local std::array<Recent, 4> recent;
+thread_local std::size_t next_recent = 0;
+
+}  // namespace
+
+std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
+                                          const std::string& kat, std::string_view plik_modelu,
+                                          ModelCache* cache, WarningSink* warnings,
+                                          const std::function<void()>* when_ready) {
+  if (!cache)
+    return znajdz_model(fs, codec, kat, plik_modelu, cache, warnings, when_ready);
+  for (const Recent& r : recent)
+    if (r.cache == cache->id() && r.plik == plik_modelu && r.kat == kat)
+      if (auto model = r.model.lock()) return model;
+  auto model = znajdz_model(fs, codec, kat, plik_modelu, cache, warnings, when_ready);
+  Recent& r = recent[next_recent++ % recent.size()];
+  r.cache = cache->id();
+  r.kat = kat;
+  r.plik = plik_modelu;
+  r.model = model;
+  return model;
 }
 
 }  // namespace kirsal

@@ -118,6 +118,27 @@ TEST(WykonajAnalize, EveryJobsValueGivesTheSameBytesAndModelsAreParsedOnce) {
   }
 }
 
+// Nothing read in one run is taken for the next: the user may have mended
+// the model in between.
+TEST(WykonajAnalize, AModelChangedBetweenRunsIsReadAgain) {
+  for (unsigned jobs : {1u, 4u}) {
+    test::FakeFileSystem fs;
+    for (int v = 0; v < 3; ++v)
+      fs.add_file("/gry/Dynamic/lok/v" + std::to_string(v) + ".mmd", "models: lok.t3d\r\nanimkprefix: kolo\r\n");
+    fs.add_file("/gry/Dynamic/lok/lok.t3d", "name: kadlub\r\n");
+    RunState state = state_for("/gry/");
+    test::RecordingObserver obs;
+    RunOptions opts;
+    opts.jobs = jobs;
+    EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
+              RunStatus::kFindings);
+    fs.add_file("/gry/Dynamic/lok/lok.t3d", "name: kadlub\r\nname: kolo_1\r\n");
+    EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
+              RunStatus::kNoFindings)
+        << "jobs " << jobs;
+  }
+}
+
 // Model files that take a while to open, so that workers find models that
 // another worker is still reading.
 class SlowModels : public test::FakeFileSystem {
