@@ -80,8 +80,8 @@ T ModelCache::once(std::unordered_map<std::string, Once<T>> Shard::*map, const s
   }
 }
 
-std::string ModelCache::resolved(const std::string& key,
-                                 const std::function<std::string()>& resolve) {
+ModelCache::Path ModelCache::resolved(const std::string& key,
+                                      const std::function<Path()>& resolve) {
   Shard& s = shard(key);
   {
     std::lock_guard lock(s.mutex);
@@ -89,7 +89,7 @@ std::string ModelCache::resolved(const std::string& key,
   }
   // Two threads may both compute it, with the same answer: cheaper than
   // making one wait for the other.
-  std::string path = resolve();
+  Path path = resolve();
   std::lock_guard lock(s.mutex);
   return s.paths.try_emplace(key, Resolved{std::move(path), std::this_thread::get_id()})
       .first->second.path;

@@ -37,9 +37,14 @@ class ModelCache {
   std::shared_ptr<const Model> get_or_notify(const std::string& key, const Loader& load,
                                              const std::function<void()>& when_ready);
 
+  /// Where a model file is, and whether it is known to be absent.
+  struct Path {
+    std::string path;
+    bool absent = false;
+  };
   /// The path that `resolve` gives for `key`, computed once: vehicles of one
   /// folder name the same models.
-  std::string resolved(const std::string& key, const std::function<std::string()>& resolve);
+  Path resolved(const std::string& key, const std::function<Path()>& resolve);
 
   /// The entries of `folder` by case-folded name, listed once per run: every
   /// model without a binary form sends a lookup ignoring case to its folder.
@@ -61,7 +66,7 @@ class ModelCache {
     std::thread::id loader;
   };
   struct Resolved {
-    std::string path;
+    Path path;
     std::thread::id maker;
   };
   template <typename T>

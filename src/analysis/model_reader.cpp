@@ -120,19 +120,32 @@ std::shared_ptr<const Model> znajdz_model(FileSystem& fs, const Codec& codec,
     return std::make_shared<const Model>(read());
   };
   auto resolve = [&](std::string_view name) {
-    if (!cache) return resolve_ignoring_case(fs, kat, name);
+    ModelCache::Path p;
+    if (!cache) {
+      p.path = resolve_ignoring_case(fs, kat, name, nullptr, &p.absent);
+      return p;
+    }
     const FoldedNamesSource names = [&](const std::string& folder) {
       return cache->folded_names(fs, folder);
     };
-    auto find = [&] { return resolve_ignoring_case(fs, kat, name, &names); };
+    const std::function<ModelCache::Path()> find = [&] {
+      ModelCache::Path found;
+      found.path = resolve_ignoring_case(fs, kat, name, &names, &found.absent);
+      return found;
+    };
     return cache->resolved(kat + '\0' + std::string(name), find);
   };
+  // A file the lookup found missing is not opened: it is simply not there.
+  static const auto none = std::make_shared<const Model>();
   const std::string_view nazwa = nazwa_pliku_modelu(plik_modelu);
   if (const std::string e3d = nazwa_e3d(nazwa); !e3d.empty()) {
-    auto model = load(resolve(e3d), true);
-    if (model->wczytano) return model;
+    if (const ModelCache::Path p = resolve(e3d); !p.absent) {
+      auto model = load(p.path, true);
+      if (model->wczytano) return model;
+    }
   }
-  return load(resolve(nazwa), false);
+  const ModelCache::Path p = resolve(nazwa);
+  return p.absent ? none : load(p.path, false);
 }
 
 // The models this thread was given last. A worker takes the vehicles of one

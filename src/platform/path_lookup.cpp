@@ -25,21 +25,26 @@ const std::string* FoldedNames::find(const std::string& folded) const {
 
 namespace {
 
-// The entry of `folder` named `name` ignoring case, or `name` itself.
+// The entry of `folder` named `name` ignoring case, or `name` itself, then
+// with `absent` set when the folder was listed and holds no such entry.
 std::string match_entry(FileSystem& fs, const std::string& folder, std::string_view name,
-                        const FoldedNamesSource* source) {
+                        const FoldedNamesSource* source, bool& absent) {
+  absent = false;
   const std::string exact = folder + std::string(name);
   if (name == "." || name == ".." || fs.exists(exact)) return std::string(name);
   const auto names = source ? (*source)(folder) : FoldedNames::of(fs, folder);
   if (!names) return std::string(name);
   const std::string* best = names->find(fold_case(name));
+  absent = !best;
   return best ? *best : std::string(name);
 }
 
 }  // namespace
 
 std::string resolve_ignoring_case(FileSystem& fs, const std::string& folder,
-                                  std::string_view relative, const FoldedNamesSource* names) {
+                                  std::string_view relative, const FoldedNamesSource* names,
+                                  bool* absent) {
+  if (absent) *absent = false;
   std::string path = folder;
   std::size_t i = 0;
   while (i <= relative.size()) {
@@ -51,7 +56,9 @@ std::string resolve_ignoring_case(FileSystem& fs, const std::string& folder,
     } else if (fs.ignores_case()) {
       path.append(part);
     } else {
-      path += match_entry(fs, path, part, names);
+      bool none = false;
+      path += match_entry(fs, path, part, names, none);
+      if (absent) *absent = last && none;
     }
     if (!last) {
       if (!part.empty()) path += kSeparator;
@@ -63,8 +70,9 @@ std::string resolve_ignoring_case(FileSystem& fs, const std::string& folder,
 
 std::string resolve_folder_ignoring_case(FileSystem& fs, const std::string& folder,
                                          std::string_view name) {
+  bool unused = false;
   std::string path = fs.ignores_case() ? folder + std::string(name)
-                                       : folder + match_entry(fs, folder, name, nullptr);
+                                       : folder + match_entry(fs, folder, name, nullptr, unused);
   path += kSeparator;
   return path;
 }

@@ -34,10 +34,11 @@ using FoldedNamesSource = std::function<std::shared_ptr<const FoldedNames>(const
 /// when it exists, else the one entry of its folder that matches ignoring
 /// case (the first in code-point order when several do). Components that
 /// match nothing are kept as written, so the result names what was looked for.
-/// `names`, when given, supplies the folders' folded names.
+/// `names`, when given, supplies the folders' folded names. `absent`, when
+/// given, is set when the last component is known to match nothing.
 std::string resolve_ignoring_case(FileSystem& fs, const std::string& folder,
                                   std::string_view relative,
-                                  const FoldedNamesSource* names = nullptr);
+                                  const FoldedNamesSource* names = nullptr, bool* absent = nullptr);
 
 /// `folder` + `name` + separator, with `name` looked up ignoring case as above.
 std::string resolve_folder_ignoring_case(FileSystem& fs, const std::string& folder,

@@ -103,13 +103,14 @@ TEST(WykonajAnalize, EveryJobsValueGivesTheSameBytesAndModelsAreParsedOnce) {
     const RunOutcome out = wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts);
     ASSERT_EQ(out.status, RunStatus::kFindings);
     EXPECT_EQ(out.files, 108u);
-    // Per folder: lok.t3d and kab.t3d as text, kabx.t3d absent, and three binary forms looked for.
+    // Per folder: lok.t3d and kab.t3d; kabx.t3d and the binary forms are found
+    // missing by the lookup and not opened.
     for (int f = 0; f < 12; ++f) {
       const std::string dir = "/gry/Dynamic/seria" + std::to_string(f % 7) + "/f" + std::to_string(f) + "/";
       EXPECT_EQ(fs.opens[dir + "kab.t3d"], 1) << dir;
       EXPECT_EQ(fs.opens[dir + "lok.t3d"], 1) << dir;
     }
-    EXPECT_EQ(out.models_parsed, 12u * 6u);
+    EXPECT_EQ(out.models_parsed, 12u * 2u);
     const std::string bytes = fs.bytes("/prog/wynik.txt");
     if (first.empty())
       first = bytes;
@@ -160,7 +161,7 @@ TEST(WykonajAnalize, VehiclesWhoseModelIsBeingReadAreFinishedLaterWithTheSameByt
     opts.jobs = jobs;
     const RunOutcome out = wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts);
     EXPECT_EQ(out.files, 96u);
-    EXPECT_EQ(out.models_parsed, 4u * 6u);
+    EXPECT_EQ(out.models_parsed, 4u * 2u);
     for (int f = 0; f < 4; ++f) {
       const std::string dir = "/gry/Dynamic/seria" + std::to_string(f % 7) + "/f" + std::to_string(f) + "/";
       EXPECT_EQ(fs.opens[dir + "kab.t3d"], 1) << dir;
