@@ -10,28 +10,32 @@ namespace kirsal {
 namespace {
 
 struct Raport {
-  std::string poczatek;  // "Plik: " + kat + mmd
+  const std::string& kat;
+  const std::string& mmd;
   std::vector<std::string> linie;
 
+  // Made for each finding only: most vehicles have none.
+  std::string poczatek() const { return "Plik: " + kat + mmd; }
+
   void r1() {
-    linie.push_back(poczatek +
+    linie.push_back(poczatek() +
                     " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.");
   }
   void r2(const std::string& plik_modelu) {
-    linie.push_back(poczatek +
+    linie.push_back(poczatek() +
                     " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " +
                     plik_modelu);
   }
   void r3(const std::string& plik_modelu, const std::string& nazwa, const std::string& klucz) {
-    linie.push_back(poczatek + " Plik t3d: " + plik_modelu + " Brak submodelu: " + nazwa +
+    linie.push_back(poczatek() + " Plik t3d: " + plik_modelu + " Brak submodelu: " + nazwa +
                     " z wpisu mmd: " + klucz);
   }
   void r4(const std::string& plik_modelu, const std::string& nazwa) {
-    linie.push_back(poczatek + " Plik t3d: " + plik_modelu + " Submodel: " + nazwa +
+    linie.push_back(poczatek() + " Plik t3d: " + plik_modelu + " Submodel: " + nazwa +
                     " ma SelfIllum na False");
   }
   void r5(const std::string& plik_modelu, const std::string& nazwa) {
-    linie.push_back(poczatek + " Plik t3d: " + plik_modelu + " Submodel: " + nazwa +
+    linie.push_back(poczatek() + " Plik t3d: " + plik_modelu + " Submodel: " + nazwa +
                     " ma SelfIllum na True");
   }
 };
@@ -115,7 +119,7 @@ std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string&
 std::vector<std::string> sprawdz_wpisy_mmd(const std::string& kat, const std::string& mmd,
                                            const WpisyMmd& w, const OpcjeAnalizy& opcje,
                                            Srodowisko& env) {
-  Raport raport{"Plik: " + kat + mmd, {}};
+  Raport raport{kat, mmd, {}};
 
   // A model is read only when entries are checked against it: nothing else
   // depends on its contents.

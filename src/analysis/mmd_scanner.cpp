@@ -296,6 +296,10 @@ void skanuj_linie_mmd(std::string linia, WpisyMmd& w) {
 WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& path,
                           WarningSink* warnings) {
   WpisyMmd wpisy;
+  // A vehicle file has tens of each: room for them at once, not step by step.
+  wpisy.wpisy_anim.reserve(16);
+  wpisy.wpisy_ruchu.reserve(64);
+  wpisy.wpisy_lampek.reserve(64);
   auto file = fs.open_read(path);
   if (!file) {
     if (warnings) warnings->warning(warning_cannot_read(path));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "analysis/ascii_ci.h"
 #include "analysis/model_reader.h"
@@ -98,7 +99,7 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
   const bool lf_mode = holds_no_cr(file, &failed);
   if (failed) {
     *read_error = true;
-    return st.model;
+    return std::move(st.model);
   }
   const char term = lf_mode ? '\n' : '\r';
   constexpr std::size_t kChunk = 128 * 1024;
@@ -154,7 +155,7 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
     const std::int64_t n = file.read_at(at, buf.data() + len, want);
     if (n < 0) {
       *read_error = true;
-      return st.model;
+      return std::move(st.model);
     }
     if (n == 0) break;
     at += static_cast<std::uint64_t>(n);
@@ -192,7 +193,7 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
       buf[len] = term;
     process_complete_lines(buf.data(), len + 1);
   }
-  return st.model;
+  return std::move(st.model);
 }
 
 }  // namespace kirsal
