@@ -41,7 +41,7 @@ std::vector<Listed> list_depth(FileSystem& fs, const std::vector<std::string>& f
                                std::size_t from, unsigned watki) {
   const std::size_t count = foldery.size() - from;
   std::vector<Listed> out(count);
-  constexpr std::size_t kPerThread = 16;
+  constexpr std::size_t kPerThread = 4;
   const std::size_t threads = std::min<std::size_t>(std::max(1u, watki), count / kPerThread);
   std::atomic<std::size_t> next{0};
   auto work = [&](std::size_t) {
