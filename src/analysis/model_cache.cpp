@@ -2,9 +2,31 @@
 
 namespace kirsal {
 
+namespace {
+
+// What the calling thread put into a cache: where each key is, so that
+// drop_loaded_here() goes to its own entries instead of through all of them.
+struct Made {
+  std::uint64_t cache = 0;
+  std::vector<std::pair<std::size_t, const std::string*>> models, paths, folders;
+};
+thread_local Made made;
+
+Made& made_for(std::uint64_t cache) {
+  if (made.cache != cache) made = Made{cache, {}, {}, {}};
+  return made;
+}
+
+}  // namespace
+
+std::size_t ModelCache::shard_of(const std::string& key) const {
+  return std::hash<std::string>{}(key) % kShards;
+}
+
 std::shared_ptr<const Model> ModelCache::lookup(const std::string& key, const Loader& load,
                                                 const std::function<void()>* when_ready) {
-  Shard& s = shard(key);
+  const std::size_t nr = shard_of(key);
+  Shard& s = shards_[nr];
   std::promise<std::shared_ptr<const Model>> promise;
   std::shared_future<std::shared_ptr<const Model>> ready;
   {
@@ -20,7 +42,7 @@ std::shared_ptr<const Model> ModelCache::lookup(const std::string& key, const Lo
       ready = e.model;
     } else {
       e.model = promise.get_future().share();
-      e.loader = std::this_thread::get_id();
+      made_for(id_).models.emplace_back(nr, &it->first);
     }
   }
   if (ready.valid()) return ready.get();  // another caller loads it
@@ -54,19 +76,20 @@ std::shared_ptr<const Model> ModelCache::get_or_notify(const std::string& key, c
 }
 
 template <typename T>
-T ModelCache::once(std::unordered_map<std::string, Once<T>> Shard::*map, const std::string& key,
-                   const std::function<T()>& make) {
-  Shard& s = shard(key);
+T ModelCache::once(std::unordered_map<std::string, std::shared_future<T>> Shard::*map,
+                   const std::string& key, const std::function<T()>& make) {
+  const std::size_t nr = shard_of(key);
+  Shard& s = shards_[nr];
   std::promise<T> promise;
   std::shared_future<T> value;
   {
     std::lock_guard lock(s.mutex);
     auto [it, inserted] = (s.*map).try_emplace(key);
     if (!inserted) {
-      value = it->second.value;
+      value = it->second;
     } else {
-      it->second.value = promise.get_future().share();
-      it->second.maker = std::this_thread::get_id();
+      it->second = promise.get_future().share();
+      made_for(id_).folders.emplace_back(nr, &it->first);
     }
   }
   if (value.valid()) return value.get();
@@ -82,17 +105,19 @@ T ModelCache::once(std::unordered_map<std::string, Once<T>> Shard::*map, const s
 
 ModelCache::Path ModelCache::resolved(const std::string& key,
                                       const std::function<Path()>& resolve) {
-  Shard& s = shard(key);
+  const std::size_t nr = shard_of(key);
+  Shard& s = shards_[nr];
   {
     std::lock_guard lock(s.mutex);
-    if (auto it = s.paths.find(key); it != s.paths.end()) return it->second.path;
+    if (auto it = s.paths.find(key); it != s.paths.end()) return it->second;
   }
   // Two threads may both compute it, with the same answer: cheaper than
   // making one wait for the other.
   Path path = resolve();
   std::lock_guard lock(s.mutex);
-  return s.paths.try_emplace(key, Resolved{std::move(path), std::this_thread::get_id()})
-      .first->second.path;
+  const auto [it, inserted] = s.paths.try_emplace(key, std::move(path));
+  if (inserted) made_for(id_).paths.emplace_back(nr, &it->first);
+  return it->second;
 }
 
 std::shared_ptr<const FoldedNames> ModelCache::folded_names(FileSystem& fs,
@@ -104,24 +129,19 @@ std::shared_ptr<const FoldedNames> ModelCache::folded_names(FileSystem& fs,
 }
 
 void ModelCache::drop_loaded_here() {
-  const std::thread::id me = std::this_thread::get_id();
-  auto take_mine = [&](auto& map, auto is_mine, auto& into) {
-    for (auto it = map.begin(); it != map.end();)
-      if (is_mine(it->second))
-        into.push_back(map.extract(it++));
-      else
-        ++it;
+  if (made.cache != id_) return;
+  auto take = [&](auto Shard::*map, const auto& where) {
+    for (const auto& [nr, key] : where) {
+      Shard& s = shards_[nr];
+      std::unique_lock lock(s.mutex);
+      auto node = (s.*map).extract(*key);
+      lock.unlock();  // freed outside the lock
+    }
   };
-  for (Shard& s : shards_) {
-    std::vector<decltype(s.models)::node_type> models;
-    std::vector<decltype(s.paths)::node_type> paths;
-    std::vector<decltype(s.folders)::node_type> folders;
-    std::lock_guard lock(s.mutex);
-    take_mine(s.models, [&](const Entry& e) { return e.ready && e.loader == me; }, models);
-    // A value being made is still ready when its maker ends, which is now.
-    take_mine(s.paths, [&](const auto& o) { return o.maker == me; }, paths);
-    take_mine(s.folders, [&](const auto& o) { return o.maker == me; }, folders);
-  }
+  take(&Shard::models, made.models);
+  take(&Shard::paths, made.paths);
+  take(&Shard::folders, made.folders);
+  made = Made{};
 }
 
 }  // namespace kirsal

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -63,31 +62,21 @@ class ModelCache {
     std::shared_future<std::shared_ptr<const Model>> model;
     bool ready = false;                          // under the shard's lock
     std::vector<std::function<void()>> waiting;  // to call once ready
-    std::thread::id loader;
-  };
-  struct Resolved {
-    Path path;
-    std::thread::id maker;
-  };
-  template <typename T>
-  struct Once {
-    std::shared_future<T> value;
-    std::thread::id maker;
   };
   // Many workers look up at once: each key's shard has its own lock, and
   // each model its own wait, so a finished load wakes only its own waiters.
   struct Shard {
     std::mutex mutex;
     std::unordered_map<std::string, Entry> models;
-    std::unordered_map<std::string, Resolved> paths;
-    std::unordered_map<std::string, Once<std::shared_ptr<const FoldedNames>>> folders;
+    std::unordered_map<std::string, Path> paths;
+    std::unordered_map<std::string, std::shared_future<std::shared_ptr<const FoldedNames>>> folders;
   };
   static constexpr std::size_t kShards = 64;
-  Shard& shard(const std::string& key) { return shards_[std::hash<std::string>{}(key) % kShards]; }
+  std::size_t shard_of(const std::string& key) const;
   std::shared_ptr<const Model> lookup(const std::string& key, const Loader& load,
                                       const std::function<void()>* when_ready);
   template <typename T>
-  T once(std::unordered_map<std::string, Once<T>> Shard::*map, const std::string& key,
+  T once(std::unordered_map<std::string, std::shared_future<T>> Shard::*map, const std::string& key,
          const std::function<T()>& make);
 
   std::array<Shard, kShards> shards_;

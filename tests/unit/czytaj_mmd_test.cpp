@@ -521,6 +521,38 @@ TEST(ModelCacheUse, AModelBeingReadIsNotWaitedForWhenAskedNotTo) {
   EXPECT_EQ(cache.loads(), 1u);
 }
 
+// Each worker frees what it loaded as it ends, and only that.
+TEST(ModelCacheUse, AThreadDropsWhatItLoadedAndNothingElse) {
+  ModelCache cache;
+  auto model = [](const char* name) {
+    return [name] {
+      Model m;
+      m.wczytano = true;
+      m.dodaj(name);
+      m.index();
+      return m;
+    };
+  };
+  auto path = [](const char* p) { return [p] { return ModelCache::Path{p, false}; }; };
+  std::thread other([&] {
+    cache.get("b:jego", model("jego"));
+    cache.resolved("jego", path("/jego"));
+  });
+  other.join();  // a thread that ends without dropping: the cache frees it at its own end
+  cache.get("b:moj", model("moj"));
+  cache.resolved("moj", path("/moj"));
+  const std::weak_ptr<const Model> moj = cache.get("b:moj", model("moj"));
+  cache.drop_loaded_here();
+  EXPECT_TRUE(moj.expired());
+  EXPECT_EQ(cache.loads(), 2u);
+  cache.get("b:jego", model("jego"));  // still there
+  EXPECT_EQ(cache.loads(), 2u);
+  cache.get("b:moj", model("moj"));  // read again
+  EXPECT_EQ(cache.loads(), 3u);
+  EXPECT_EQ(cache.resolved("moj", path("/inna")).path, "/inna");
+  EXPECT_EQ(cache.resolved("jego", path("/inna")).path, "/jego");
+}
+
 TEST(ModelCacheUse, ASharedModelIsParsedOnce) {
   FakeFileSystem fs;
   fs.add_file(kKat + "a.mmd", crlf({"models: m.t3d", "cab1model: wspolna.t3d", "ruch: x mov 1"}));
