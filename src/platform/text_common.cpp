@@ -175,6 +175,15 @@ bool starts_with_ci(std::string_view s, std::string_view prefix) {
 }
 
 bool ends_with_ci(std::string_view s, std::string_view suffix) {
+  // One character folds to one: where the suffix and as many last bytes of
+  // the text are ASCII, those bytes are the text's last characters.
+  if (s.size() >= suffix.size() && all_ascii(suffix) &&
+      all_ascii(s.substr(s.size() - suffix.size()))) {
+    const std::string_view end = s.substr(s.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+      if (lower_ascii(end[i]) != lower_ascii(suffix[i])) return false;
+    return true;
+  }
   return fold_case(s).ends_with(fold_case(suffix));
 }
 

@@ -65,6 +65,11 @@ TEST(CaseInsensitive, FoldsEveryCharacter) {
   EXPECT_TRUE(contains_ci("a ROT b", " rot "));
   EXPECT_FALSE(contains_ci("a rotor b", " rot "));
   EXPECT_TRUE(ends_with_ci("x.MmD", ".mmd"));
+  EXPECT_TRUE(ends_with_ci("łódź.MMD", ".mmd"));
+  EXPECT_FALSE(ends_with_ci("mmd", ".mmd"));
+  EXPECT_FALSE(ends_with_ci("x.mmdł", ".mmd"));
+  EXPECT_TRUE(ends_with_ci("x.ŁÓDŹ", ".łódź"));
+  EXPECT_TRUE(ends_with_ci("\u212A", "k"));  // KELVIN SIGN folds to k: the slow way
 }
 
 TEST(Collation, OrdersPolishLettersAndIgnoresCase) {
