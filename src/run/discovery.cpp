@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
-#include <set>
+#include <unordered_set>
 
 #include "platform/path_lookup.h"
 #include "run/config.h"
@@ -69,7 +69,7 @@ void zbierz_pliki_mmd(FileSystem& fs, const std::string& folder, std::vector<std
   // before them, which is one depth after another.
   std::vector<std::string> foldery{folder};
   std::vector<FolderListing> listings;
-  std::set<std::string> visited;
+  std::unordered_set<std::string> visited;
   if (auto id = fs.folder_identity(folder)) visited.insert(*id);
   for (std::size_t depth_start = 0; depth_start < foldery.size();) {
     const std::size_t depth_end = foldery.size();
