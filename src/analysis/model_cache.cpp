@@ -75,34 +75,6 @@ std::shared_ptr<const Model> ModelCache::get_or_notify(const std::string& key, c
   return lookup(key, load, &when_ready);
 }
 
-template <typename T>
-T ModelCache::once(std::unordered_map<std::string, std::shared_future<T>> Shard::*map,
-                   const std::string& key, const std::function<T()>& make) {
-  const std::size_t nr = shard_of(key);
-  Shard& s = shards_[nr];
-  std::promise<T> promise;
-  std::shared_future<T> value;
-  {
-    std::lock_guard lock(s.mutex);
-    auto [it, inserted] = (s.*map).try_emplace(key);
-    if (!inserted) {
-      value = it->second;
-    } else {
-      it->second = promise.get_future().share();
-      made_for(id_).folders.emplace_back(nr, &it->first);
-    }
-  }
-  if (value.valid()) return value.get();
-  try {
-    T made = make();
-    promise.set_value(made);
-    return made;
-  } catch (...) {
-    promise.set_exception(std::current_exception());
-    throw;
-  }
-}
-
 ModelCache::Path ModelCache::resolved(const std::string& key,
                                       const std::function<Path()>& resolve) {
   const std::size_t nr = shard_of(key);
@@ -122,10 +94,29 @@ ModelCache::Path ModelCache::resolved(const std::string& key,
 
 std::shared_ptr<const FoldedNames> ModelCache::folded_names(FileSystem& fs,
                                                             const std::string& folder) {
-  const std::function<std::shared_ptr<const FoldedNames>()> list = [&] {
-    return FoldedNames::of(fs, folder);
-  };
-  return once(&Shard::folders, folder, list);
+  const std::size_t nr = shard_of(folder);
+  Shard& s = shards_[nr];
+  std::promise<std::shared_ptr<const FoldedNames>> promise;
+  std::shared_future<std::shared_ptr<const FoldedNames>> listed;
+  {
+    std::lock_guard lock(s.mutex);
+    auto [it, inserted] = s.folders.try_emplace(folder);
+    if (!inserted) {
+      listed = it->second;
+    } else {
+      it->second = promise.get_future().share();
+      made_for(id_).folders.emplace_back(nr, &it->first);
+    }
+  }
+  if (listed.valid()) return listed.get();  // another caller lists it
+  try {
+    auto names = FoldedNames::of(fs, folder);
+    promise.set_value(names);
+    return names;
+  } catch (...) {
+    promise.set_exception(std::current_exception());
+    throw;
+  }
 }
 
 void ModelCache::drop_loaded_here() {

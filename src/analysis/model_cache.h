@@ -47,6 +47,7 @@ class ModelCache {
 
   /// The entries of `folder` by case-folded name, listed once per run: every
   /// model without a binary form sends a lookup ignoring case to its folder.
+  /// Concurrent callers wait for the one listing.
   std::shared_ptr<const FoldedNames> folded_names(FileSystem& fs, const std::string& folder);
 
   /// How many models were loaded (parsed) so far.
@@ -75,9 +76,6 @@ class ModelCache {
   std::size_t shard_of(const std::string& key) const;
   std::shared_ptr<const Model> lookup(const std::string& key, const Loader& load,
                                       const std::function<void()>* when_ready);
-  template <typename T>
-  T once(std::unordered_map<std::string, std::shared_future<T>> Shard::*map, const std::string& key,
-         const std::function<T()>& make);
 
   std::array<Shard, kShards> shards_;
   std::atomic<std::size_t> loads_{0};
