@@ -74,10 +74,15 @@ TEST(WykonajAnalize, TheCheckBoxIsReadForEachRun) {
             "Plik: /gry/Dynamic/lok.mmd Plik t3d: LOK.t3d Brak submodelu: drzwi z wpisu mmd: r:\r\n" + cab2);
 }
 
+// The folders of the made-up installation below.
+std::string installation_folder(int f) {
+  return "/gry/Dynamic/seria" + std::to_string(f % 7) + "/f" + std::to_string(f) + "/";
+}
+
 // A made-up installation where vehicles of one folder share their models.
 void add_installation(test::FakeFileSystem& fs, int folders, int vehicles) {
   for (int f = 0; f < folders; ++f) {
-    const std::string dir = "/gry/Dynamic/seria" + std::to_string(f % 7) + "/f" + std::to_string(f) + "/";
+    const std::string dir = installation_folder(f);
     std::string body = "name: kolo_1\r\nname: drzwi\r\nname: lampa_on\r\nselfillum: " +
                        std::string(f % 3 ? "true" : "false") + "\r\nname: lampa_off\r\n";
     fs.add_file(dir + "kab.t3d", body);
@@ -106,7 +111,7 @@ TEST(WykonajAnalize, EveryJobsValueGivesTheSameBytesAndModelsAreParsedOnce) {
     // Per folder: lok.t3d and kab.t3d; kabx.t3d and the binary forms are found
     // missing by the lookup and not opened.
     for (int f = 0; f < 12; ++f) {
-      const std::string dir = "/gry/Dynamic/seria" + std::to_string(f % 7) + "/f" + std::to_string(f) + "/";
+      const std::string dir = installation_folder(f);
       EXPECT_EQ(fs.opens[dir + "kab.t3d"], 1) << dir;
       EXPECT_EQ(fs.opens[dir + "lok.t3d"], 1) << dir;
     }
@@ -163,7 +168,7 @@ TEST(WykonajAnalize, VehiclesWhoseModelIsBeingReadAreFinishedLaterWithTheSameByt
     EXPECT_EQ(out.files, 96u);
     EXPECT_EQ(out.models_parsed, 4u * 2u);
     for (int f = 0; f < 4; ++f) {
-      const std::string dir = "/gry/Dynamic/seria" + std::to_string(f % 7) + "/f" + std::to_string(f) + "/";
+      const std::string dir = installation_folder(f);
       EXPECT_EQ(fs.opens[dir + "kab.t3d"], 1) << dir;
       // A vehicle set aside is not read again when it is taken up.
       for (int v = 0; v < 24; ++v) EXPECT_EQ(fs.opens[dir + "v" + std::to_string(v) + ".mmd"], 1) << dir << v;
