@@ -145,18 +145,19 @@ std::int64_t find_marker(InputFile& file, const Codec& codec, ByteBuffer& buf, b
 
 }  // namespace
 
-Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
-  Model model;
+ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
+  ParsedModel parsed;
+  Model& model = parsed.model;
   model.wczytano = model.wczytano_e3d = true;
   bool error = false;
   // Room for a block and the bytes carried over, so that no read has to move the last one.
   ByteBuffer buf(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + 3, file.size())));
   const std::int64_t marker = find_marker(file, codec, buf, &error);
   if (error) {
-    *read_error = true;
-    return model;
+    parsed.read_error = true;
+    return parsed;
   }
-  if (marker < 0) return model;
+  if (marker < 0) return parsed;
 
   // The names start 8 bytes after the marker's first byte and run to the
   // third empty piece, or to the end of the file.
@@ -171,8 +172,8 @@ Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
     buf.resize(want);
     const std::int64_t n = file.read_at(at, buf.data(), want);
     if (n < 0) {
-      *read_error = true;
-      return model;
+      parsed.read_error = true;
+      return parsed;
     }
     if (n == 0) break;
     for (std::int64_t i = 0; i < n; ++i) {
@@ -195,7 +196,7 @@ Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
   }
   // A name that the end of the file cuts short still counts.
   if (!stopped && !piece.empty()) model.dodaj(codec.decode(piece));
-  return model;
+  return parsed;
 }
 
 }  // namespace kirsal

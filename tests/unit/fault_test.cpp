@@ -125,7 +125,7 @@ RunOutcome run(RunState& state, FileSystem& fs, RecordingObserver& obs, unsigned
                const Codec& codec = cp1250()) {
   RunOptions options;
   options.jobs = jobs;
-  return wykonaj_analize(state, true, fs, codec, polish_collation(), obs, options);
+  return wykonaj_analize(state, fs, codec, polish_collation(), obs, options);
 }
 
 // Two vehicles. lok has every model and gives no line: its main model comes
