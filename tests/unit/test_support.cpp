@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -12,9 +13,11 @@ namespace {
 
 class MemoryFile : public InputFile {
  public:
-  MemoryFile(std::string bytes, bool fails) : bytes_(std::move(bytes)), fails_(fails) {}
+  MemoryFile(std::string bytes, bool fails, std::function<void(std::uint64_t, std::size_t)> record)
+      : bytes_(std::move(bytes)), fails_(fails), record_(std::move(record)) {}
   std::uint64_t size() const override { return bytes_.size(); }
   std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override {
+    record_(offset, n);
     if (fails_) return -1;
     if (offset >= bytes_.size()) return 0;
     const std::size_t k = std::min<std::size_t>(n, bytes_.size() - offset);
@@ -25,6 +28,7 @@ class MemoryFile : public InputFile {
  private:
   std::string bytes_;
   bool fails_;
+  std::function<void(std::uint64_t, std::size_t)> record_;
 };
 
 std::string parent_of(const std::string& path) {
@@ -106,7 +110,11 @@ std::unique_ptr<InputFile> FakeFileSystem::open_read(const std::string& path) {
   const auto it = files_.find(path);
   if (it == files_.end() || cannot_open.count(path)) return nullptr;
   ++opens[path];
-  return std::make_unique<MemoryFile>(it->second, read_fails.count(path) > 0);
+  auto record = [this, path](std::uint64_t offset, std::size_t n) {
+    std::lock_guard lock(mutex_);
+    reads[path].emplace_back(offset, n);
+  };
+  return std::make_unique<MemoryFile>(it->second, read_fails.count(path) > 0, record);
 }
 
 bool FakeFileSystem::create_or_empty(const std::string& path) {

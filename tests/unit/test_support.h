@@ -37,6 +37,8 @@ class FakeFileSystem : public FileSystem {
 
   /// How many times each file was opened.
   std::map<std::string, int> opens;
+  /// Every read of each file in order: its offset and the bytes asked for.
+  std::map<std::string, std::vector<std::pair<std::uint64_t, std::size_t>>> reads;
 
   bool file_exists(const std::string& path) override;
   bool folder_exists(const std::string& path) override;
