@@ -9,7 +9,7 @@
 #include "analysis/czytaj_mmd.h"
 #include "analysis/model_cache.h"
 #include "analysis/warnings.h"
-#include "platform/byte_buffer.h"
+#include "platform/thread_spare.h"
 #include "run/discovery.h"
 #include "run/thread_pool.h"
 
@@ -135,9 +135,8 @@ class ParallelAnalysis {
         if (writers_next) done_.notify_one();
       }
     }
-    // The thread stays in the pool: what it holds for this run goes now.
-    cache_.drop_loaded_here();
-    ByteBuffer::drop_spare();
+    // The thread stays in the pool: what it keeps for this run goes now.
+    ThreadSpare::release_all();
   }
 
   const std::vector<std::string>& files_;
