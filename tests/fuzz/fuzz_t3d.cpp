@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Codec* codec : {&cp1250(), &utf8()}) {
     const auto expected = by_the_rules(bytes, *codec);
     for (bool chopped : {false, true}) {
-      MemoryFile file(bytes, chopped);
+      auto file = memory_file(bytes, chopped);
       bool error = false;
       const Model model = parsuj_t3d(file, *codec, &error);
       FUZZ_CHECK(!error);

@@ -11,8 +11,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const std::string kR1 = " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.";
-
 RunState state_for(const std::string& data) {
   RunState s;
   s.sciezka_programu = "/prog/";
@@ -30,8 +28,8 @@ TEST(WykonajAnalize, ShowsEachFileAndWritesItsLinesInListOrder) {
   test::RecordingObserver obs;
   const RunOutcome out = wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs);
   EXPECT_EQ(out.status, RunStatus::kFindings);
-  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::cp("Plik: /gry/Dynamic/a/lok.mmd" + kR1 + "\r\n" +
-                                                  "Plik: /gry/Dynamic/b/lok.mmd" + kR1 + "\r\n"));
+  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::result_bytes({test::no_main_model("/gry/Dynamic/a/lok.mmd"),
+                                                             test::no_main_model("/gry/Dynamic/b/lok.mmd")}));
   EXPECT_EQ(obs.events,
             (Strings{"enabled:0", "busy:1", "phase:FAZA - wypisywanie plików mmd...", "events",
                      "phase:FAZA - Sortowanie plików mmd...", "events",
@@ -65,13 +63,12 @@ TEST(WykonajAnalize, TheCheckBoxIsReadForEachRun) {
   test::RecordingObserver obs;
   EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs).status,
             RunStatus::kFindings);  // cab 2 has no name
-  const std::string cab2 = "Plik: /gry/Dynamic/lok.mmd Brak definicji modelu kabiny lub brak pliku t3d kabiny. "
-                           "Plik t3d z kabina \r\n";
-  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), cab2);
+  const std::string cab2 = test::no_cab_model("/gry/Dynamic/lok.mmd", "");
+  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::result_bytes({cab2}));
   EXPECT_TRUE(state.pomijaj_identyczne);
   wykonaj_analize(state, false, fs, test::cp1250(), test::polish_collation(), obs);
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
-            "Plik: /gry/Dynamic/lok.mmd Plik t3d: LOK.t3d Brak submodelu: drzwi z wpisu mmd: r:\r\n" + cab2);
+            test::result_bytes({test::no_submodel("/gry/Dynamic/lok.mmd", "LOK.t3d", "drzwi", "r:"), cab2}));
 }
 
 // The folders of the made-up installation below.
@@ -193,7 +190,7 @@ TEST(WykonajAnalize, StopRequestKeepsTheLinesWritten) {
     EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
               RunStatus::kStopped);
     EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
-              test::cp("Plik: /gry/Dynamic/a.mmd" + kR1 + "\r\nPlik: /gry/Dynamic/b.mmd" + kR1 + "\r\n"));
+              test::result_bytes({test::no_main_model("/gry/Dynamic/a.mmd"), test::no_main_model("/gry/Dynamic/b.mmd")}));
     EXPECT_TRUE(obs.enabled);
   }
 }
@@ -235,8 +232,8 @@ TEST(WykonajAnalize, TargetsRestrictTheRun) {
   opts.targets = {"/gry/Dynamic/d.mmd", "/gry/Dynamic/b", "/gry/Dynamic/b/y.mmd"};
   wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts);
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
-            test::cp("Plik: /gry/Dynamic/b/c/z.mmd" + kR1 + "\r\nPlik: /gry/Dynamic/b/y.mmd" + kR1 +
-                     "\r\nPlik: /gry/Dynamic/d.mmd" + kR1 + "\r\n"));
+            test::result_bytes({test::no_main_model("/gry/Dynamic/b/c/z.mmd"), test::no_main_model("/gry/Dynamic/b/y.mmd"),
+                                test::no_main_model("/gry/Dynamic/d.mmd")}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -18,23 +19,6 @@ using namespace std::string_literals;
 
 namespace {
 
-class MemoryFile : public InputFile {
- public:
-  MemoryFile(std::string bytes, bool fails) : bytes_(std::move(bytes)), fails_(fails) {}
-  std::uint64_t size() const override { return bytes_.size(); }
-  std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override {
-    if (fails_) return -1;
-    if (offset >= bytes_.size()) return 0;
-    const std::size_t k = std::min<std::size_t>(n, bytes_.size() - offset);
-    bytes_.copy(buf, k, offset);
-    return static_cast<std::int64_t>(k);
-  }
-
- private:
-  std::string bytes_;
-  bool fails_;
-};
-
 std::string parent_of(const std::string& path) {
   std::string p = path;
   if (!p.empty() && p.back() == '/') p.pop_back();
@@ -43,6 +27,32 @@ std::string parent_of(const std::string& path) {
 }
 
 }  // namespace
+
+MemoryFile::MemoryFile(std::string bytes, Reads reads)
+    : bytes_(std::move(bytes)), fails_(reads == Reads::kFail) {
+  if (reads != Reads::kChopped || bytes_.empty()) return;
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : bytes_) h = (h ^ c) * 1099511628211ull;
+  for (int k = 0; k < 3; ++k) {
+    cuts_.push_back(1 + h % bytes_.size());
+    h = h * 6364136223846793005ull + 1442695040888963407ull;
+    h ^= h >> 29;
+  }
+  std::sort(cuts_.begin(), cuts_.end());
+}
+
+std::int64_t MemoryFile::read_at(std::uint64_t offset, char* buf, std::size_t n) {
+  if (fails_) return -1;
+  if (offset >= bytes_.size()) return 0;
+  std::size_t k = std::min<std::size_t>(n, bytes_.size() - offset);
+  for (std::uint64_t cut : cuts_)
+    if (cut > offset) {
+      k = std::min<std::size_t>(k, cut - offset);
+      break;
+    }
+  bytes_.copy(buf, k, offset);
+  return static_cast<std::int64_t>(k);
+}
 
 std::string FakeFileSystem::as_folder(std::string path) {
   if (path.empty() || path.back() != '/') path += '/';
@@ -114,7 +124,8 @@ std::unique_ptr<InputFile> FakeFileSystem::open_read(const std::string& path) {
   const auto it = files_.find(path);
   if (it == files_.end() || cannot_open.count(path)) return nullptr;
   ++opens[path];
-  return std::make_unique<MemoryFile>(it->second, read_fails.count(path) > 0);
+  return std::make_unique<MemoryFile>(
+      it->second, read_fails.count(path) ? MemoryFile::Reads::kFail : MemoryFile::Reads::kWhole);
 }
 
 bool FakeFileSystem::create_or_empty(const std::string& path) {
@@ -183,6 +194,11 @@ const Collation& polish_collation() {
   return *collation;
 }
 
+const Codec& utf8() {
+  static const Codec codec = *Codec::by_name("UTF-8");
+  return codec;
+}
+
 std::string cp(const std::string& utf8) { return cp1250().encode(utf8); }
 
 std::string no_main_model(const std::string& mmd) {
@@ -210,9 +226,15 @@ std::string selfillum_true(const std::string& mmd, const std::string& model,
   return "Plik: " + mmd + " Plik t3d: " + model + " Submodel: " + name + " ma SelfIllum na True";
 }
 
-std::string result_bytes(const std::vector<std::string>& lines) {
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+std::string result_bytes(const std::vector<std::string>& lines, const Codec& codec) {
   std::string out;
-  for (const auto& l : lines) out += cp(l) + "\r\n";
+  for (const auto& l : lines) out += codec.encode(l) + "\r\n";
   return out;
 }
 

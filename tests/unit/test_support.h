@@ -21,6 +21,23 @@
 
 namespace kirsal::test {
 
+/// A file in memory. A failing one opens, then every read fails. A chopped one
+/// ends each read at the next of three cut points taken from the bytes' hash
+/// (the interface allows short reads), so that a reader's handling of a line or
+/// marker cut by a read is tried at every position, and a fuzz finding replays.
+class MemoryFile : public InputFile {
+ public:
+  enum class Reads { kWhole, kChopped, kFail };
+  explicit MemoryFile(std::string bytes, Reads reads = Reads::kWhole);
+  std::uint64_t size() const override { return bytes_.size(); }
+  std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override;
+
+ private:
+  std::string bytes_;
+  bool fails_;
+  std::vector<std::uint64_t> cuts_;
+};
+
 /// Folders are paths ending with "/" (created implicitly by adding files).
 class FakeFileSystem : public FileSystem {
  public:
@@ -79,8 +96,9 @@ class TempDir {
 
 std::string read_file(const std::string& path);
 
-/// Windows-1250, the default code page.
+/// Windows-1250, the default code page, and UTF-8, the other kind of code page.
 const Codec& cp1250();
+const Codec& utf8();
 const Collation& polish_collation();
 
 /// Records what a run shows.
@@ -143,8 +161,11 @@ std::string selfillum_false(const std::string& mmd, const std::string& model,
 std::string selfillum_true(const std::string& mmd, const std::string& model,
                            const std::string& name);
 
-/// The result file's bytes for these lines: Windows-1250, each ended by CR LF.
-std::string result_bytes(const std::vector<std::string>& lines);
+/// A file's bytes from its lines, CR LF after each.
+std::string crlf(const std::vector<std::string>& lines);
+
+/// The result file's bytes for these lines: in the code page, CR LF after each.
+std::string result_bytes(const std::vector<std::string>& lines, const Codec& codec = cp1250());
 
 /// The warnings about a file or a folder that cannot be read.
 std::string cannot_read(const std::string& path);
