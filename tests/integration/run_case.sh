@@ -37,7 +37,7 @@ windows_paths='
 # names stay as written.
 windows_result() { # EXPECTED
   KIRSAL_NAME=$data_name KIRSAL_DATA=$windows_data perl -pe "$windows_paths"'
-    s{^Plik: \Q$n\E/(.*?\.mmd)(?= |\r?$)}{"Plik: " . win($1)}e;
+    s{^Plik: \Q$n\E/(.*?\.mmd)(?= |\r?$)}{"Plik: " . win($1)}ie;
   ' "$1"
 }
 # The error output: a message ends with the path it names.
@@ -57,7 +57,7 @@ windows_arg() { # ARG
   KIRSAL_NAME=$data_name KIRSAL_DATA=$windows_data perl -e "$windows_paths"'
     my $a = $ARGV[0];
     print $a eq $n ? $d : $a =~ m{^\Q$n\E/(.*)$}s ? win($1) : $a;
-  ' "$1"
+  ' -- "$1"
 }
 
 expected=expected.txt expected_stderr=expected_stderr.txt
