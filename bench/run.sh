@@ -46,16 +46,7 @@ done
 die() { echo "run.sh: $*" >&2; exit 1; }
 
 # --- tools ---------------------------------------------------------------
-need_pkg() {  # command, Debian package
-  command -v "$1" >/dev/null 2>&1 && return
-  if [[ $(id -u) == 0 ]] && command -v apt-get >/dev/null; then
-    echo "run.sh: installing $2" >&2
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$2" >/dev/null
-  fi
-  command -v "$1" >/dev/null 2>&1 || die "$1 is missing (Debian package $2)"
-}
-[[ -x /usr/bin/time ]] || need_pkg /usr/bin/time time
-need_pkg rg ripgrep
+"$repo/scripts/deps.sh" time ripgrep
 
 # --- programs ------------------------------------------------------------
 if [[ -z $cli || -z $gen ]]; then
