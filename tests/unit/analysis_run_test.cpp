@@ -290,7 +290,7 @@ TEST(WykonajAnalize, AVehicleNamedTwiceInTwoSpellingsIsAnalysedOnce) {
   test::RecordingObserver obs;
   RunOptions opts;
   opts.targets = {dir.path() + "Dynamic/a/x.mmd", dir.path() + "Dynamic/./a/x.mmd", dir.path() + "Dynamic/a"};
-  wykonaj_analize(state, true, system_file_system(), test::cp1250(), test::polish_collation(), obs, opts);
+  wykonaj_analize(state, system_file_system(), test::cp1250(), test::polish_collation(), obs, opts);
   EXPECT_EQ(test::read_file(state.plik_wyniku), test::cp("Plik: " + dir.path() + "Dynamic/a/x.mmd" + kR1 + "\r\n"));
 }
 
@@ -303,7 +303,7 @@ TEST(WykonajAnalize, AResultFileThatAnotherRunWritesIsLeftAlone) {
   RunState state = state_for(dir.path());
   state.plik_wyniku = wynik;
   test::RecordingObserver obs;
-  EXPECT_EQ(wykonaj_analize(state, true, system_file_system(), test::cp1250(), test::polish_collation(), obs).status,
+  EXPECT_EQ(wykonaj_analize(state, system_file_system(), test::cp1250(), test::polish_collation(), obs).status,
             RunStatus::kResultFileError);
   EXPECT_EQ(obs.errors, Strings{"Plik wyniku jest zapisywany przez inne uruchomienie: " + wynik});
   EXPECT_EQ(test::read_file(wynik), "stare\r\n");
