@@ -69,7 +69,8 @@ void run_cases(const std::vector<ReportCase>& cases) {
     fs.add_folder("/program/");
     for (const auto& [name, bytes] : c.files) fs.add_file(kKat + name, bytes);
     RecordingWarnings warnings;
-    Srodowisko env{fs, cp1250(), nullptr, &warnings};
+    ModelCache cache;
+    Srodowisko env{fs, cp1250(), cache, &warnings};
     const OpcjeAnalizy opcje{c.pomijaj_identyczne, c.poczatki_kabin};
     EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", opcje, env, kWynik));
     EXPECT_EQ(result_of(fs), expected_bytes(c.expected));
@@ -94,7 +95,8 @@ TEST(Report, LineBytesInTheCodePage) {
   // Written out byte by byte: cp1250 letters, CR LF, R2's final space.
   FakeFileSystem fs;
   fs.add_file(kKat + "lok.mmd", cp(crlf({"animkoloprefix: kółko", "ruch: Łapa mov 1"})));
-  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ModelCache cache;
+  Srodowisko env{fs, cp1250(), cache, nullptr};
   ASSERT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
   EXPECT_EQ(
       fs.bytes(kWynik),
@@ -113,7 +115,8 @@ TEST(Report, NamesReachTheLineAsWritten) {
                        "Ruch1: Drzwi_L mov 1", "Ruch2: Łącznik rot 1"})));
   fs.add_file(kKat + "m.t3d", cp(t3d({"żółw_1"})));
   fs.add_file(kKat + "Kabina.t3d", cp(t3d({"drzwi_l", "ŁĄCZNIK_2"})));
-  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ModelCache cache;
+  Srodowisko env{fs, cp1250(), cache, nullptr};
   ASSERT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
   EXPECT_EQ(fs.bytes(kWynik),
             "Plik: /gry/Dynamic/lok/lok.mmd Plik t3d: Kabina.t3d Brak submodelu: "
@@ -128,7 +131,8 @@ TEST(Report, FolderNamesInTheCodePage) {
   FakeFileSystem fs;
   const std::string kat = "/gry/Dynamic/Łódź Ω/";
   fs.add_file(kat + "wagon.mmd", crlf({"animkoloprefix: kolo"}));
-  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ModelCache cache;
+  Srodowisko env{fs, cp1250(), cache, nullptr};
   ASSERT_TRUE(czytaj_mmd(kat, "wagon.mmd", OpcjeAnalizy{}, env, kWynik));
   EXPECT_EQ(fs.bytes(kWynik).substr(0, 40), "Plik: /gry/Dynamic/\xa3\xf3\x64\x9f ?/wagon.mmd Brak");
 }
@@ -447,7 +451,8 @@ TEST(Report, UnreadableFiles) {
       for (const auto& [name, bytes] : c.files) fs.add_file(kKat + name, bytes);
       (open_fails ? fs.cannot_open : fs.read_fails).insert(kKat + c.broken);
       RecordingWarnings warnings;
-      Srodowisko env{fs, cp1250(), nullptr, &warnings};
+      ModelCache cache;
+      Srodowisko env{fs, cp1250(), cache, &warnings};
       EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
       EXPECT_EQ(result_of(fs), expected_bytes(c.expected));
       ASSERT_FALSE(warnings.texts.empty());
@@ -462,7 +467,8 @@ TEST(Report, ModelsAreReadOnlyWhenEntriesAreChecked) {
   fs.add_file(kKat + "lok.mmd", crlf({"models: m.t3d", "cab1model: k.t3d", "cab2model: k2.t3d"}));
   for (const char* name : {"m.t3d", "m.e3d", "k.t3d", "k.e3d", "k2.t3d"})
     fs.add_file(kKat + name, e3d({"x"}));
-  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ModelCache cache;
+  Srodowisko env{fs, cp1250(), cache, nullptr};
   EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
   EXPECT_FALSE(fs.has(kWynik));
   EXPECT_EQ(fs.opens.size(), 1u);
@@ -473,7 +479,8 @@ TEST(Report, AppendsToTheResultFile) {
   FakeFileSystem fs;
   fs.add_file(kWynik, "poprzednia\r\n");
   fs.add_file(kKat + "lok.mmd", crlf({"animkoloprefix: kolo"}));
-  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ModelCache cache;
+  Srodowisko env{fs, cp1250(), cache, nullptr};
   EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{}, env, kWynik));
   EXPECT_EQ(fs.bytes(kWynik), "poprzednia\r\n" + cp(R1) + "\r\n");
 
@@ -481,7 +488,7 @@ TEST(Report, AppendsToTheResultFile) {
   EXPECT_FALSE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{}, env, kWynik));
 }
 
-TEST(ModelCacheUse, AModelBeingReadIsNotWaitedForWhenAskedNotTo) {
+TEST(ModelCacheUse, AModelBeingReadIsWaitedForAndReadOnce) {
   ModelCache cache;
   std::promise<void> go;
   std::shared_future<void> released = go.get_future().share();
@@ -495,20 +502,18 @@ TEST(ModelCacheUse, AModelBeingReadIsNotWaitedForWhenAskedNotTo) {
     m.index();
     return m;
   };
-  std::thread reader([&] { EXPECT_TRUE(cache.get("m", slow)->wczytano); });
+  std::shared_ptr<const Model> first;
+  std::thread reader([&] { first = cache.get("m", slow); });
   loading.get_future().wait();
-  int called = 0;
-  const std::function<void()> when_ready = [&] { ++called; };
   auto never = []() -> Model { ADD_FAILURE() << "loaded twice"; return {}; };
-  EXPECT_EQ(cache.get_or_notify("m", never, when_ready), nullptr);
-  EXPECT_EQ(called, 0);
+  std::shared_ptr<const Model> second;
+  std::thread waiter([&] { second = cache.get("m", never); });
   go.set_value();
   reader.join();
-  EXPECT_EQ(called, 1);  // by the reading thread, once
-  const auto model = cache.get_or_notify("m", never, when_ready);
-  ASSERT_NE(model, nullptr);
-  EXPECT_EQ(model->nazwa(0), "kolo");
-  EXPECT_EQ(called, 1);
+  waiter.join();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(second->nazwa(0), "kolo");
   EXPECT_EQ(cache.loads(), 1u);
 }
 
@@ -553,7 +558,7 @@ TEST(ModelCacheUse, ASharedModelIsParsedOnce) {
   fs.add_file(kKat + "wspolna.t3d", t3d({"drzwi", "y_on=1", "y_off=1"}));
   ModelCache cache;
   RecordingWarnings warnings;
-  Srodowisko env{fs, cp1250(), &cache, &warnings};
+  Srodowisko env{fs, cp1250(), cache, &warnings};
   const OpcjeAnalizy opcje{true, {}};
 
   ASSERT_TRUE(czytaj_mmd(kKat, "a.mmd", opcje, env, kWynik));
@@ -562,17 +567,12 @@ TEST(ModelCacheUse, ASharedModelIsParsedOnce) {
   EXPECT_EQ(cache.loads(), loads);
   ASSERT_TRUE(czytaj_mmd(kKat, "c.mmd", opcje, env, kWynik));
   EXPECT_EQ(fs.opens[kKat + "wspolna.t3d"], 1);
-  const std::string a = "Plik: /gry/Dynamic/lok/a.mmd";
-  const std::string c = "Plik: /gry/Dynamic/lok/c.mmd";
-  EXPECT_EQ(
-      fs.bytes(kWynik),
-      cp(crlf(
-          {a + " Plik t3d: wspolna.t3d Brak submodelu: x z wpisu mmd: ruch:",
-           a + " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina ",
-           "Plik: /gry/Dynamic/lok/b.mmd Brak definicji modelu kabiny lub brak pliku t3d kabiny. "
-           "Plik t3d z kabina ",
-           c + " Plik t3d: WSPOLNA.T3D Submodel: y_off ma SelfIllum na True",
-           c + " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina "})));
+  const std::string a = kKat + "a.mmd", b = kKat + "b.mmd", c = kKat + "c.mmd";
+  EXPECT_EQ(fs.bytes(kWynik),
+            test::result_bytes({test::no_submodel(a, "wspolna.t3d", "x", "ruch:"),
+                                test::no_cab_model(a, ""), test::no_cab_model(b, ""),
+                                test::selfillum_true(c, "WSPOLNA.T3D", "y_off"),
+                                test::no_cab_model(c, "")}));
   EXPECT_TRUE(warnings.texts.empty());
 }
 

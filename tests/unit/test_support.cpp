@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -28,8 +29,9 @@ std::string parent_of(const std::string& path) {
 
 }  // namespace
 
-MemoryFile::MemoryFile(std::string bytes, Reads reads)
-    : bytes_(std::move(bytes)), fails_(reads == Reads::kFail) {
+MemoryFile::MemoryFile(std::string bytes, Reads reads,
+                       std::function<void(std::uint64_t, std::size_t)> record)
+    : bytes_(std::move(bytes)), fails_(reads == Reads::kFail), record_(std::move(record)) {
   if (reads != Reads::kChopped || bytes_.empty()) return;
   std::uint64_t h = 1469598103934665603ull;  // FNV-1a
   for (unsigned char c : bytes_) h = (h ^ c) * 1099511628211ull;
@@ -42,6 +44,7 @@ MemoryFile::MemoryFile(std::string bytes, Reads reads)
 }
 
 std::int64_t MemoryFile::read_at(std::uint64_t offset, char* buf, std::size_t n) {
+  if (record_) record_(offset, n);
   if (fails_) return -1;
   if (offset >= bytes_.size()) return 0;
   std::size_t k = std::min<std::size_t>(n, bytes_.size() - offset);
@@ -124,8 +127,13 @@ std::unique_ptr<InputFile> FakeFileSystem::open_read(const std::string& path) {
   const auto it = files_.find(path);
   if (it == files_.end() || cannot_open.count(path)) return nullptr;
   ++opens[path];
+  auto record = [this, path](std::uint64_t offset, std::size_t n) {
+    std::lock_guard lock(mutex_);
+    reads[path].emplace_back(offset, n);
+  };
   return std::make_unique<MemoryFile>(
-      it->second, read_fails.count(path) ? MemoryFile::Reads::kFail : MemoryFile::Reads::kWhole);
+      it->second, read_fails.count(path) ? MemoryFile::Reads::kFail : MemoryFile::Reads::kWhole,
+      record);
 }
 
 bool FakeFileSystem::create_or_empty(const std::string& path) {
@@ -257,7 +265,7 @@ RunOutcome run_analysis(RunState& state, FileSystem& fs, RecordingObserver& obs,
                         const Codec& codec) {
   RunOptions options;
   options.jobs = jobs;
-  return wykonaj_analize(state, true, fs, codec, polish_collation(), obs, options);
+  return wykonaj_analize(state, fs, codec, polish_collation(), obs, options);
 }
 
 std::string cli_path() {

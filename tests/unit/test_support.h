@@ -25,16 +25,19 @@ namespace kirsal::test {
 /// ends each read at the next of three cut points taken from the bytes' hash
 /// (the interface allows short reads), so that a reader's handling of a line or
 /// marker cut by a read is tried at every position, and a fuzz finding replays.
+/// `record`, when given, hears of every read asked for (offset, length).
 class MemoryFile : public InputFile {
  public:
   enum class Reads { kWhole, kChopped, kFail };
-  explicit MemoryFile(std::string bytes, Reads reads = Reads::kWhole);
+  explicit MemoryFile(std::string bytes, Reads reads = Reads::kWhole,
+                      std::function<void(std::uint64_t, std::size_t)> record = {});
   std::uint64_t size() const override { return bytes_.size(); }
   std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override;
 
  private:
   std::string bytes_;
   bool fails_;
+  std::function<void(std::uint64_t, std::size_t)> record_;
   std::vector<std::uint64_t> cuts_;
 };
 
@@ -59,6 +62,8 @@ class FakeFileSystem : public FileSystem {
 
   /// How many times each file was opened.
   std::map<std::string, int> opens;
+  /// Every read of each file in order: its offset and the bytes asked for.
+  std::map<std::string, std::vector<std::pair<std::uint64_t, std::size_t>>> reads;
 
   bool file_exists(const std::string& path) override;
   bool folder_exists(const std::string& path) override;
