@@ -28,10 +28,13 @@ std::string msg_cannot_write(const std::string& path) {
 std::string msg_cannot_delete(const std::string& path) {
   return "Nie można usunąć pustego pliku wyniku: " + path;
 }
+std::string msg_cannot_delete_partial(const std::string& path) {
+  return "Nie można usunąć niepełnego pliku wyniku: " + path;
+}
 
-// What one vehicle file gave: its lines and the warnings met on the way.
+// What one vehicle file gave: its findings and the warnings met on the way.
 struct VehicleResult {
-  std::vector<std::string> lines;
+  std::vector<Uwaga> uwagi;
   std::vector<std::string> warnings;
 };
 
@@ -64,12 +67,12 @@ class VehicleJob {
         wpisy_ = czytaj_wpisy_mmd(fs, codec, path_, &warnings);
         scanned_ = true;
       }
-      result_.lines = sprawdz_wpisy_mmd(kat_, mmd_, wpisy_, opcje, env);
+      result_.uwagi = sprawdz_wpisy_mmd(kat_, mmd_, wpisy_, opcje, env);
     } catch (const ModelNotReady&) {
       return std::nullopt;  // the warnings so far stay; the lines are made again
     } catch (const std::exception&) {
       // Out of memory on a hostile file: the vehicle yields nothing, the run goes on.
-      result_.lines.clear();
+      result_.uwagi.clear();
       result_.warnings.push_back(warning_cannot_read(path_));
     }
     return std::move(result_);
@@ -292,6 +295,10 @@ RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const C
   bool write_failed = false;
   bool stopped = false;
   for (std::size_t k = 0; k < total; ++k) {
+    if (observer.stop_requested()) {
+      stopped = true;
+      break;
+    }
     const std::string& path = state.pliki_mmd[k];
     observer.set_phase(kFazaCzytanie);
     observer.set_current_file(kCzytamPlik + path);
@@ -299,19 +306,16 @@ RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const C
     observer.process_events();
     VehicleResult r = prefetcher ? prefetcher->take(k) : analyse_one(path, opcje, fs, codec, cache);
     for (const auto& w : r.warnings) observer.warning(w);
-    for (const auto& line : r.lines) {
-      if (!dopisz_wynik(fs, codec, state.plik_wyniku, line)) {
+    for (const Uwaga& u : r.uwagi) {
+      if (!dopisz_wynik(fs, codec, state.plik_wyniku, linia_wyniku(u))) {
         write_failed = true;
         break;
       }
       ++outcome.lines;
+      observer.finding(u);
     }
     ++outcome.files;
     if (write_failed) break;
-    if (observer.stop_requested()) {
-      stopped = true;
-      break;
-    }
   }
   prefetcher.reset();
   outcome.models_parsed = cache.loads();
@@ -325,9 +329,11 @@ RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const C
   } else {
     outcome.status = outcome.lines > 0 ? RunStatus::kFindings : RunStatus::kNoFindings;
   }
+  // A stopped run's lines are a prefix of the result, which must not pass for all of it.
   const auto length = fs.file_length(state.plik_wyniku);
-  if (length && *length == 0 && !fs.delete_file(state.plik_wyniku)) {
-    observer.error(msg_cannot_delete(state.plik_wyniku));
+  if (length && (*length == 0 || stopped) && !fs.delete_file(state.plik_wyniku)) {
+    observer.error(stopped ? msg_cannot_delete_partial(state.plik_wyniku)
+                           : msg_cannot_delete(state.plik_wyniku));
     outcome.status = RunStatus::kResultFileError;
   }
   observer.set_phase("");

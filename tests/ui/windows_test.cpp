@@ -424,7 +424,7 @@ class WindowsTest : public QObject {
     QVERIFY(all.startsWith(native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt")))));
   }
 
-  void closingDuringARunStopsAfterTheCurrentFile() {
+  void closingDuringARunStopsAndRemovesThePartialResult() {
     QTemporaryDir folder;
     RecordingSink sink;
     Form1 form(options(folder, QStringLiteral("zamykanie.ini"), &sink));
@@ -437,8 +437,7 @@ class WindowsTest : public QObject {
 
     QVERIFY(!form.running());
     QVERIFY(!form.isVisible());
-    QCOMPARE(read_all(folder.filePath(QStringLiteral("wynik.txt"))),
-             native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt"))));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("wynik.txt"))));
   }
 
   void closingWithTheHelpWindowOpenDuringARun() {
@@ -458,8 +457,7 @@ class WindowsTest : public QObject {
     QVERIFY(!form.running());
     QVERIFY(!form.isVisible());
     for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY(!window->isVisible());
-    QCOMPARE(read_all(folder.filePath(QStringLiteral("wynik.txt"))),
-             native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt"))));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("wynik.txt"))));
   }
 
  private:
