@@ -182,7 +182,7 @@ int cli_main(int argc, char** argv) {
       state.sciezka_dostepu += kSeparator;
     if (state.sciezka_dostepu.empty() ||
         !fs.folder_exists(folder_dynamic(fs, state.sciezka_dostepu, "Dynamic"))) {
-      messages.show_message(kMsgBrakDynamic);
+      messages.show_message(msg_brak_dynamic(state.sciezka_dostepu));
       return 2;
     }
   } else if (start.message_shown) {

@@ -22,9 +22,9 @@ printf '[sciezka_dostepu]\r\ndane\r\n' > dobry.ini
 
 expect 2 "Brak pliku kirsal.ini" -- --config brak.ini
 expect 2 "Plik kirsal.ini jest pusty." -- --config dziewiec.ini
-expect 2 "Brak podkatalogu DYNAMIC." -- --config bez_dynamic.ini
+expect 2 "Brak podkatalogu DYNAMIC. Szukano w folderze: inny/" -- --config bez_dynamic.ini
 expect 2 "Brak ścieżki dostępu w pliku kirsal.ini (pierwszy niepusty wiersz po [sciezka_dostepu])." -- --config bez_sciezki.ini
-expect 2 "Brak podkatalogu DYNAMIC." -- --config dobry.ini --data inny
+expect 2 "Brak podkatalogu DYNAMIC. Szukano w folderze: inny/" -- --config dobry.ini --data inny
 expect 0 "" -- --config brak.ini --data dane --result w.txt    # --data needs no configuration file
 expect 0 "" -- --config dobry.ini --result w.txt
 expect 2 "Brak pliku lub folderu: nie/ma.mmd" -- --config dobry.ini --result w.txt nie/ma.mmd

@@ -93,7 +93,7 @@ class WindowsTest : public QObject {
     QTest::newRow("no file") << QByteArray() << QStringLiteral("Brak pliku kirsal.ini");
     QTest::newRow("9 bytes") << QByteArray("[sciezka]") << QStringLiteral("Plik kirsal.ini jest pusty.");
     QTest::newRow("no Dynamic folder") << QByteArray("[sciezka_dostepu]\r\nzamykanie/Dynamic\r\n")
-                                       << QStringLiteral("Brak podkatalogu DYNAMIC.");
+                                       << QStringLiteral("Brak podkatalogu DYNAMIC. Szukano w folderze: zamykanie/Dynamic/");
   }
 
   void startUpShowsConfigurationMessageFirst() {
