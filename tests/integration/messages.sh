@@ -10,7 +10,8 @@ expect() {
   local want_status=$1 want_err=$2; shift 3
   "$cli" "$@" > out.txt 2> err.txt
   local status=$?
-  if [ "$status" != "$want_status" ] || [ "$(cat err.txt)" != "$want_err" ]; then
+  # Folders in messages end with the platform's separator: "\" under Wine.
+  if [ "$status" != "$want_status" ] || [ "$(tr '\\' / < err.txt)" != "$want_err" ]; then
     echo "kirsal-cli $*: status $status (expected $want_status), stderr:"; cat err.txt
     echo "expected stderr: $want_err"; fail=1
   fi

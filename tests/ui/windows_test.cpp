@@ -188,8 +188,8 @@ class WindowsTest : public QObject {
     QCOMPARE(form.label1()->geometry(), QRect(8, 136, 297, 33));
     QCOMPARE(form.label2()->geometry(), QRect(8, 192, 305, 73));
     QCOMPARE(form.command2()->geometry(), QRect(248, 8, 65, 25));
-    QCOMPARE(form.command1()->text(), QStringLiteral("Analiza"));
-    QCOMPARE(form.command2()->text(), QStringLiteral("Pomoc"));
+    QCOMPARE(form.command1()->text(), QStringLiteral("&Analiza"));
+    QCOMPARE(form.command2()->text(), QStringLiteral("&Pomoc"));
     QCOMPARE(form.check1()->text(),
              QStringLiteral("Nie analizuj jako kabiny, gdy nazwa pliku kabiny jest identyczna z "
                             "nazwa pliku modelu głównego"));
