@@ -258,8 +258,13 @@ void OknoWynikow::wypelnij() {
     return QStringList{pokazana_sciezka(u), from_utf8(u.model), from_utf8(u.submodel),
                        from_utf8(u.klucz), tekst_rodzaju(u.rodzaj)};
   };
+  struct Grupa {
+    std::size_t uwagi = 0;
+    QSet<QString> pliki;
+    QTreeWidgetItem* wiersz = nullptr;
+  };
   std::vector<std::size_t> pasujace;
-  QHash<QString, int> ile_w_grupie;
+  QHash<QString, Grupa> grupy;
   for (std::size_t i = 0; i < total; ++i) {
     const Uwaga& u = wyniki_.uwagi[i];
     if (filtr != RodzajFiltra::kWszystkie && filtr_dla(u.rodzaj) != filtr) continue;
@@ -269,36 +274,35 @@ void OknoWynikow::wypelnij() {
       if (!jest) continue;
     }
     pasujace.push_back(i);
-    ++ile_w_grupie[klucze_grup_[i]];
+    Grupa& g = grupy[klucze_grup_[i]];
+    ++g.uwagi;
+    g.pliki.insert(from_utf8(u.sciezka_pojazdu()));
   }
 
   // A fault that several vehicles share is one row, at its first finding,
   // that opens to list them.
   QList<QTreeWidgetItem*> wiersze;
-  QHash<QString, QTreeWidgetItem*> grupy;
   for (const std::size_t i : pasujace) {
     const Uwaga& u = wyniki_.uwagi[i];
     auto* item = new QTreeWidgetItem(kolumny(u));
     item->setData(kPlik, kIndeks, static_cast<qlonglong>(i));
     item->setToolTip(kPlik, from_utf8(u.sciezka_pojazdu()));
-    const int ile = ile_w_grupie.value(klucze_grup_[i]);
-    if (ile < 2) {
+    Grupa& g = grupy[klucze_grup_[i]];
+    if (g.uwagi < 2) {
       wiersze.append(item);
       continue;
     }
-    QTreeWidgetItem*& grupa = grupy[klucze_grup_[i]];
-    if (!grupa) {
+    if (!g.wiersz) {
       QStringList teksty = kolumny(u);
-      teksty[kPlik] = odmiana(static_cast<std::size_t>(ile), "plik pojazdu", "pliki pojazdów",
-                              "plików pojazdów");
-      grupa = new QTreeWidgetItem(teksty);
-      grupa->setData(kPlik, kIndeks, qlonglong{-1});
-      QFont f = grupa->font(kPlik);
+      teksty[kPlik] = tekst_licznika(g.uwagi, static_cast<std::size_t>(g.pliki.size()));
+      g.wiersz = new QTreeWidgetItem(teksty);
+      g.wiersz->setData(kPlik, kIndeks, qlonglong{-1});
+      QFont f = g.wiersz->font(kPlik);
       f.setBold(true);
-      grupa->setFont(kPlik, f);
-      wiersze.append(grupa);
+      g.wiersz->setFont(kPlik, f);
+      wiersze.append(g.wiersz);
     }
-    grupa->addChild(item);
+    g.wiersz->addChild(item);
   }
   tabela_->addTopLevelItems(wiersze);
   if (!wiersze.isEmpty()) tabela_->setCurrentItem(wiersze.first());
