@@ -123,11 +123,16 @@ std::string linia_wyniku(const Uwaga& u) {
   return linia;
 }
 
+std::vector<Uwaga> uwagi_mmd(const std::string& kat, const std::string& mmd,
+                             const OpcjeAnalizy& opcje, Srodowisko& env) {
+  const WpisyMmd w = czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings);
+  return sprawdz_wpisy_mmd(kat, mmd, w, opcje, env);
+}
+
 std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string& mmd,
                                       const OpcjeAnalizy& opcje, Srodowisko& env) {
-  const WpisyMmd w = czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings);
   std::vector<std::string> linie;
-  for (const Uwaga& u : sprawdz_wpisy_mmd(kat, mmd, w, opcje, env)) linie.push_back(linia_wyniku(u));
+  for (const Uwaga& u : uwagi_mmd(kat, mmd, opcje, env)) linie.push_back(linia_wyniku(u));
   return linie;
 }
 
@@ -141,8 +146,7 @@ std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& 
     const std::string& plik_modelu = w.model_glowny;
     std::shared_ptr<const Model> model;
     if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
-                           env.when_ready);
+      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings);
     if (model && model->wczytano)
       sprawdz_model_glowny(plik_modelu, w, *model, raport);
     else
@@ -156,8 +160,7 @@ std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& 
     if (czy_pominac_kabine(plik_modelu, w, opcje)) continue;
     std::shared_ptr<const Model> model;
     if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
-                           env.when_ready);
+      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings);
     if (!model || !model->wczytano)
       raport.r2(plik_modelu);
     else {

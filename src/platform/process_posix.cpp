@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,8 @@ std::string program_folder() {
 std::vector<std::string> program_arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 bool stderr_is_terminal() { return ::isatty(2) == 1; }
+
+void ignore_closed_outputs() { std::signal(SIGPIPE, SIG_IGN); }
 
 void write_stderr(const std::string& utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);

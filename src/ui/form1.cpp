@@ -104,9 +104,9 @@ void Form1::analiza() {
   biezace_.sciezka_dostepu = state_.sciezka_dostepu;
   if (wyniki_) wyniki_->poczatek_analizy();
   RunOptions run_options;
+  run_options.skip_same_cab = check1_->isChecked();
   run_options.jobs = std::max(1u, std::thread::hardware_concurrency());
-  const RunOutcome outcome =
-      wykonaj_analize(state_, check1_->isChecked(), fs_, *codec_, *collation_, *this, run_options);
+  const RunOutcome outcome = wykonaj_analize(state_, fs_, *codec_, *collation_, *this, run_options);
   running_ = false;
   setWindowTitle(kTytul);
   if (closing_) return;

@@ -67,7 +67,6 @@ class Form1 : public QWidget, public MessageSink, public RunObserver {
   Frmhelp* frmhelp() const { return frmhelp_; }
   /// The results window once a run has opened it, else null.
   OknoWynikow* wyniki() const { return wyniki_.get(); }
-  const RunState& run_state() const { return state_; }
   bool running() const { return running_; }
 
   // MessageSink
