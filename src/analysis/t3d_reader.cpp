@@ -100,14 +100,13 @@ void apply_rules_to_block(std::string_view block, LineEnds ends, const Codec& co
 
 }  // namespace
 
-Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
+ParsedModel parsuj_t3d(InputFile& file, const Codec& codec) {
   TextModelState st;
   st.model.wczytano = true;
   LineBlocks blocks(file);
   std::string_view block;
   while (blocks.next(block)) apply_rules_to_block(block, blocks.ends(), codec, st);
-  if (blocks.failed()) *read_error = true;
-  return std::move(st.model);
+  return {std::move(st.model), blocks.failed()};
 }
 
 }  // namespace kirsal
