@@ -23,6 +23,9 @@ std::string msg_cannot_create(const std::string& path) {
 std::string msg_cannot_write(const std::string& path) {
   return "Nie można zapisać pliku wyniku: " + path;
 }
+std::string msg_in_use(const std::string& path) {
+  return "Plik wyniku jest zapisywany przez inne uruchomienie: " + path;
+}
 std::string msg_cannot_delete(const std::string& path) {
   return "Nie można usunąć pustego pliku wyniku: " + path;
 }
@@ -169,9 +172,13 @@ void collect_targets(FileSystem& fs, const std::vector<std::string>& targets,
       found.push_back(t);
     }
   }
-  std::set<std::string> seen;
-  for (auto& p : found)
-    if (seen.insert(p).second) pliki.push_back(std::move(p));
+  // A vehicle named twice, in two spellings of its path, is analysed once.
+  std::set<std::string> seen_paths, seen_files;
+  for (auto& p : found) {
+    const auto id = targets.size() > 1 ? fs.file_identity(p) : std::nullopt;
+    if (id ? seen_files.insert(*id).second : seen_paths.insert(p).second)
+      pliki.push_back(std::move(p));
+  }
 }
 
 }  // namespace
@@ -182,6 +189,14 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
   RunOutcome outcome;
   const unsigned jobs = std::max(1u, options.jobs);
   observer.set_analyse_enabled(false);
+  // Two runs appending to one file would mix their lines.
+  const LockAttempt lock = fs.lock_file(state.plik_wyniku);
+  if (lock.held_elsewhere) {
+    observer.error(msg_in_use(state.plik_wyniku));
+    observer.set_analyse_enabled(true);
+    outcome.status = RunStatus::kResultFileError;
+    return outcome;
+  }
   if (!fs.create_or_empty(state.plik_wyniku)) {
     observer.error(msg_cannot_create(state.plik_wyniku));
     observer.set_analyse_enabled(true);

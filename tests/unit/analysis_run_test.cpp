@@ -282,5 +282,33 @@ TEST(WykonajAnalize, TargetsRestrictTheRun) {
                      "\r\nPlik: /gry/Dynamic/d.mmd" + kR1 + "\r\n"));
 }
 
+TEST(WykonajAnalize, AVehicleNamedTwiceInTwoSpellingsIsAnalysedOnce) {
+  test::TempDir dir;
+  dir.write("Dynamic/a/x.mmd", "animxprefix: x\r\n");
+  RunState state = state_for(dir.path());
+  state.plik_wyniku = dir.path() + "wynik.txt";
+  test::RecordingObserver obs;
+  RunOptions opts;
+  opts.targets = {dir.path() + "Dynamic/a/x.mmd", dir.path() + "Dynamic/./a/x.mmd", dir.path() + "Dynamic/a"};
+  wykonaj_analize(state, system_file_system(), test::cp1250(), test::polish_collation(), obs, opts);
+  EXPECT_EQ(test::read_file(state.plik_wyniku), test::cp("Plik: " + dir.path() + "Dynamic/a/x.mmd" + kR1 + "\r\n"));
+}
+
+TEST(WykonajAnalize, AResultFileThatAnotherRunWritesIsLeftAlone) {
+  test::TempDir dir;
+  dir.write("Dynamic/a/x.mmd", "animxprefix: x\r\n");
+  const std::string wynik = dir.write("wynik.txt", "stare\r\n");
+  const LockAttempt other = system_file_system().lock_file(wynik);
+  ASSERT_TRUE(other.lock);
+  RunState state = state_for(dir.path());
+  state.plik_wyniku = wynik;
+  test::RecordingObserver obs;
+  EXPECT_EQ(wykonaj_analize(state, system_file_system(), test::cp1250(), test::polish_collation(), obs).status,
+            RunStatus::kResultFileError);
+  EXPECT_EQ(obs.errors, Strings{"Plik wyniku jest zapisywany przez inne uruchomienie: " + wynik});
+  EXPECT_EQ(test::read_file(wynik), "stare\r\n");
+  EXPECT_TRUE(obs.enabled);
+}
+
 }  // namespace
 }  // namespace kirsal
