@@ -1,7 +1,8 @@
 #pragma once
 // Shared pieces of the fuzz targets besides the test support library (in-memory
-// files, code pages, the result file's lines): a plain line splitter to check
-// the readers against, and a check that stops the fuzzer.
+// files, code pages, the result file's lines): the in-memory file of the
+// fuzzer's bytes and a check that stops the fuzzer. The plain references they
+// check the readers against are the unit tests' (tests/unit/plain_rules.h).
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../unit/plain_rules.h"
 #include "../unit/test_support.h"
 
 namespace kirsal::fuzz {
@@ -31,22 +33,6 @@ using test::utf8;
 inline test::MemoryFile memory_file(std::string_view bytes, bool chopped) {
   return test::MemoryFile(std::string(bytes), chopped ? test::MemoryFile::Reads::kChopped
                                                       : test::MemoryFile::Reads::kWhole);
-}
-
-/// The lines of a text file, split the slow and obvious way: CR LF or a lone
-/// CR ends a line, except in a file without any CR, where LF does.
-inline std::vector<std::string_view> plain_lines(std::string_view data) {
-  std::vector<std::string_view> lines;
-  const bool lf_mode = data.find('\r') == std::string_view::npos;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    if (data[i] != (lf_mode ? '\n' : '\r')) continue;
-    lines.push_back(data.substr(start, i - start));
-    if (!lf_mode && i + 1 < data.size() && data[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < data.size()) lines.push_back(data.substr(start));
-  return lines;
 }
 
 }  // namespace kirsal::fuzz
