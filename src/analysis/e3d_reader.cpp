@@ -203,8 +203,9 @@ std::optional<NamesArea> find_names_chunk(InputFile& file, bool* error) {
 
 }  // namespace
 
-Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
-  Model model;
+ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
+  ParsedModel parsed;
+  Model& model = parsed.model;
   model.wczytano = model.wczytano_e3d = true;
   bool error = false;
   std::optional<NamesArea> area = find_names_chunk(file, &error);
@@ -218,10 +219,10 @@ Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
     if (marker >= 0) area = NamesArea{static_cast<std::uint64_t>(marker) + 8, file.size()};
   }
   if (error) {
-    *read_error = true;
-    return model;
+    parsed.read_error = true;
+    return parsed;
   }
-  if (!area) return model;
+  if (!area) return parsed;
 
   std::uint64_t at = area->from;
   int ile_pustych = 0;
@@ -234,8 +235,8 @@ Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
     buf.resize(want);
     const std::int64_t n = file.read_at(at, buf.data(), want);
     if (n < 0) {
-      *read_error = true;
-      return model;
+      parsed.read_error = true;
+      return parsed;
     }
     if (n == 0) break;
     for (std::int64_t i = 0; i < n; ++i) {
@@ -258,7 +259,7 @@ Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
   }
   // A name that the end of the area cuts short still counts.
   if (!stopped && !piece.empty()) model.dodaj(codec.decode(piece));
-  return model;
+  return parsed;
 }
 
 }  // namespace kirsal

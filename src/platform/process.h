@@ -16,7 +16,11 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 
 /// Whether the standard error stream is a terminal (progress is shown then).
 bool stderr_is_terminal();
+/// From now on, writing to a pipe or socket whose reader has gone fails
+/// quietly instead of ending the process.
+void ignore_closed_outputs();
 /// Writes UTF-8 text to the standard error stream as the terminal expects it.
+/// A write that fails is not reported.
 void write_stderr(const std::string& utf8);
 /// Writes bytes to the standard output stream unchanged.
 void write_stdout(const std::string& text);

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,8 @@ std::string program_folder() {
 std::vector<std::string> program_arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 bool stderr_is_terminal() { return ::isatty(2) == 1; }
+
+void ignore_closed_outputs() { std::signal(SIGPIPE, SIG_IGN); }
 
 void write_stderr(const std::string& utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);

@@ -75,6 +75,9 @@ bool stderr_is_terminal() {
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+// Windows has no signal for a closed pipe: the write only fails.
+void ignore_closed_outputs() {}
+
 void write_stderr(const std::string& utf8) {
   if (!write_console(STD_ERROR_HANDLE, utf8)) write_bytes(stderr, utf8);
 }

@@ -1,8 +1,9 @@
 #include "run/config.h"
 
+#include <algorithm>
+
 #include "analysis/oczysc_linie.h"
 #include "platform/line_reader.h"
-#include "platform/path_lookup.h"
 
 namespace kirsal {
 
@@ -12,8 +13,37 @@ constexpr std::string_view kNaglowekSciezki = "[sciezka_dostepu]";
 constexpr std::string_view kNaglowekPoczatkow = "[Poczatki naw plikow kabin pomijanych]";
 }  // namespace
 
-std::string folder_dynamic(FileSystem& fs, const std::string& sciezka_dostepu, const char* spelling) {
-  return resolve_folder_ignoring_case(fs, sciezka_dostepu, spelling);
+std::vector<std::string> foldery_dynamic(FileSystem& fs, const std::string& sciezka_dostepu) {
+  std::vector<std::string> out;
+  // The spelling the listing's paths carry where case does not matter.
+  if (fs.ignores_case()) {
+    const std::string folder = sciezka_dostepu + "dynamic" + kSeparator;
+    if (fs.folder_exists(folder)) out.push_back(folder);
+    return out;
+  }
+  const auto listing = fs.list_folder(sciezka_dostepu.empty() ? std::string(".") : sciezka_dostepu);
+  if (!listing) {
+    // A data folder that may be entered but not listed: only exact names.
+    for (const char* name : {"Dynamic", "dynamic", "DYNAMIC"})
+      if (fs.folder_exists(sciezka_dostepu + name + kSeparator)) {
+        out.push_back(sciezka_dostepu + name + kSeparator);
+        break;
+      }
+    return out;
+  }
+  std::vector<std::string> names;
+  for (const auto& name : listing->subfolders)
+    if (equals_ci(name, "dynamic")) names.push_back(name);
+  std::sort(names.begin(), names.end());  // bytes of UTF-8: code-point order
+  for (const auto& name : names) out.push_back(sciezka_dostepu + name + kSeparator);
+  return out;
+}
+
+std::string warning_kilka_dynamic(const std::vector<std::string>& foldery) {
+  std::string text = "Folder danych ma kilka folderów Dynamic różniących się wielkością liter; "
+                     "sprawdzane są wszystkie:";
+  for (const auto& f : foldery) text += " " + f;
+  return text;
 }
 
 bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, const Codec& codec,
@@ -63,8 +93,7 @@ bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, co
 
   state.poczatki_kabin = std::move(poczatki);
   state.sciezka_dostepu = std::move(sciezka);
-  if (!state.sciezka_dostepu.empty() &&
-      !fs.folder_exists(folder_dynamic(fs, state.sciezka_dostepu, "Dynamic"))) {
+  if (!state.sciezka_dostepu.empty() && foldery_dynamic(fs, state.sciezka_dostepu).empty()) {
     messages.show_message(kMsgBrakDynamic);
     state.sciezka_dostepu.clear();
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/text.h"
@@ -19,9 +20,14 @@ inline constexpr const char* kMsgBrakDynamic = "Brak podkatalogu DYNAMIC.";
 bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs,
                 const Codec& codec, MessageSink& messages);
 
-/// The data folder's "Dynamic" subfolder, looked up ignoring case, ending
-/// with the separator.
-std::string folder_dynamic(FileSystem& fs, const std::string& sciezka_dostepu,
-                           const char* spelling);
+/// The data folder's "Dynamic" subfolders, each ending with the separator:
+/// where the file system tells case apart, every subfolder whose name is
+/// "Dynamic" ignoring case, in code-point order of the names (a file system
+/// that ignores case would hold them as one folder); empty when there is none.
+/// Start-up checks and the listing lists these same folders.
+std::vector<std::string> foldery_dynamic(FileSystem& fs, const std::string& sciezka_dostepu);
+
+/// The warning for a data folder with several spellings of "Dynamic".
+std::string warning_kilka_dynamic(const std::vector<std::string>& foldery);
 
 }  // namespace kirsal

@@ -1,6 +1,7 @@
 // The model readers: which form of a model is read, and which submodels and
 // selfillum states each form gives.
 
+#include "analysis/model_cache.h"
 #include "analysis/model_reader.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ using test::RecordingWarnings;
 
 const std::string kKat = "/d/Dynamic/lok/";
 
-// "(brak)" when no model file was accepted, else the form and the rows,
+// "(brak)" when no model file was read, else the form and the rows,
 // each with "=1" / "=2" for a selfillum state.
 std::string opis(const Model& m) {
   if (!m.wczytano) return "(brak)";
@@ -39,7 +40,8 @@ std::string opis(const Model& m) {
 
 std::string read(FakeFileSystem& fs, const std::string& plik_modelu,
                  RecordingWarnings* warnings = nullptr) {
-  return opis(*czytaj_model(fs, cp1250(), kKat, plik_modelu, nullptr, warnings));
+  ModelCache cache;
+  return opis(*czytaj_model(fs, cp1250(), kKat, plik_modelu, cache, warnings));
 }
 
 std::string filler(std::size_t n) { return std::string(n, 'x'); }
@@ -299,7 +301,8 @@ TEST(BinaryReader, NamesAreaLongerThan30000Bytes) {
   names.append("\0\0\0ukryty\0"s);
   FakeFileSystem fs;
   fs.add_file(kKat + "m.e3d", e3d(filler(25000), names));
-  const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", nullptr, nullptr);
+  ModelCache cache;
+  const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", cache, nullptr);
   ASSERT_TRUE(model->wczytano_e3d);
   ASSERT_EQ(model->liczba(), 9000u);
   for (int i = 0; i < 9000; ++i) {
@@ -400,7 +403,8 @@ TEST(BinaryReader, NamesChunkLongerThanAReadEndsAtItsEnd) {
   names.pop_back();
   FakeFileSystem fs;
   fs.add_file(kKat + "m.e3d", chunk_file(kSub + chunk("NAM0", names) + chunk("TEX0", "obcy\0"s)));
-  const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", nullptr, nullptr);
+  ModelCache cache;
+  const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", cache, nullptr);
   ASSERT_EQ(model->liczba(), 10000u);
   EXPECT_EQ(model->nazwa(0), "sub0000");
   EXPECT_EQ(model->nazwa(9999), "sub9999");
@@ -547,7 +551,8 @@ TEST(TextReader, MoreThanAThousandSubmodels) {
         .append("\r\n");
   FakeFileSystem fs;
   fs.add_file(kKat + "m.t3d", bytes);
-  const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", nullptr, nullptr);
+  ModelCache cache;
+  const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", cache, nullptr);
   ASSERT_EQ(model->liczba(), 2500u);
   EXPECT_EQ(model->nazwa(2498), "s2499");
   EXPECT_EQ(model->selfillum(2498), '1');

@@ -243,7 +243,7 @@ RunOutcome run_analysis(RunState& state, FileSystem& fs, RecordingObserver& obs,
                         const Codec& codec) {
   RunOptions options;
   options.jobs = jobs;
-  return wykonaj_analize(state, true, fs, codec, polish_collation(), obs, options);
+  return wykonaj_analize(state, fs, codec, polish_collation(), obs, options);
 }
 
 std::string cli_path() {
