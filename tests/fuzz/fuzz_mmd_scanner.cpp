@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kirsal;
   using namespace kirsal::fuzz;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const auto lines = plain_lines(bytes);
+  const auto lines = test::plain_lines(bytes);
 
   for (bool chopped : {false, true}) {
     MemoryFile file(bytes, chopped);

@@ -1,7 +1,8 @@
 #pragma once
 // Shared pieces of the fuzz targets: an in-memory file that may hand out its
-// bytes in short reads, the two kinds of code page, a plain line splitter to
-// check the readers against, and a check that stops the fuzzer.
+// bytes in short reads, the two kinds of code page, and a check that stops
+// the fuzzer. The plain references they check the readers against are the
+// unit tests' (tests/unit/plain_rules.h).
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "../unit/plain_rules.h"
 
 #include "platform/file_system.h"
 #include "platform/text.h"
@@ -75,22 +78,6 @@ inline const Codec& cp1250() {
 inline const Codec& utf8() {
   static const Codec codec = *Codec::by_name("UTF-8");
   return codec;
-}
-
-/// The lines of a text file, split the slow and obvious way: CR LF or a lone
-/// CR ends a line, except in a file without any CR, where LF does.
-inline std::vector<std::string_view> plain_lines(std::string_view data) {
-  std::vector<std::string_view> lines;
-  const bool lf_mode = data.find('\r') == std::string_view::npos;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    if (data[i] != (lf_mode ? '\n' : '\r')) continue;
-    lines.push_back(data.substr(start, i - start));
-    if (!lf_mode && i + 1 < data.size() && data[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < data.size()) lines.push_back(data.substr(start));
-  return lines;
 }
 
 }  // namespace kirsal::fuzz

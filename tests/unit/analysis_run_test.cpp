@@ -224,21 +224,59 @@ TEST(WykonajAnalize, WorkersStayABoundedNumberOfFilesAheadOfTheWindow) {
   EXPECT_LE(fs.lead, 256) << "of " << kFiles;
 }
 
-TEST(WykonajAnalize, StopRequestKeepsTheLinesWritten) {
-  for (unsigned jobs : {1u, 4u}) {
-    test::FakeFileSystem fs;
-    for (char c = 'a'; c <= 'e'; ++c) fs.add_file(std::string("/gry/Dynamic/") + c + ".mmd", "animxprefix: x\r\n");
-    RunState state = state_for("/gry/");
-    test::RecordingObserver obs;
-    obs.stop_after = 2;
-    RunOptions opts;
-    opts.jobs = jobs;
-    EXPECT_EQ(wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
-              RunStatus::kStopped);
-    EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
-              test::cp("Plik: /gry/Dynamic/a.mmd" + kR1 + "\r\nPlik: /gry/Dynamic/b.mmd" + kR1 + "\r\n"));
-    EXPECT_TRUE(obs.enabled);
+TEST(WykonajAnalize, StopRequestRemovesThePartialResultButNeverAWholeOne) {
+  struct Case {
+    int stop_after;  // files done when the stop is seen
+    RunStatus status;
+    bool file_left;
+  } cases[] = {
+      {0, RunStatus::kStopped, false},    // during the listing
+      {2, RunStatus::kStopped, false},
+      {5, RunStatus::kFindings, true},    // during the last file: the result is whole
+  };
+  for (const auto& c : cases) {
+    for (unsigned jobs : {1u, 4u}) {
+      SCOPED_TRACE(testing::Message() << "stop after " << c.stop_after << ", jobs " << jobs);
+      test::FakeFileSystem fs;
+      for (char k = 'a'; k <= 'e'; ++k) fs.add_file(std::string("/gry/Dynamic/") + k + ".mmd", "animxprefix: x\r\n");
+      fs.add_file("/prog/wynik.txt", "stare\r\n");
+      RunState state = state_for("/gry/");
+      test::RecordingObserver obs;
+      obs.stop_after = c.stop_after;
+      RunOptions opts;
+      opts.jobs = jobs;
+      const RunOutcome out = wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
+      EXPECT_EQ(out.status, c.status);
+      EXPECT_EQ(out.files, static_cast<std::size_t>(c.stop_after));
+      EXPECT_EQ(fs.has("/prog/wynik.txt"), c.file_left);
+      if (c.file_left) {
+        EXPECT_EQ(fs.bytes("/prog/wynik.txt").size(), 5 * test::cp("Plik: /gry/Dynamic/a.mmd" + kR1 + "\r\n").size());
+      }
+      EXPECT_TRUE(obs.errors.empty());
+      EXPECT_TRUE(obs.enabled);
+      EXPECT_FALSE(obs.busy);
+    }
   }
+}
+
+TEST(WykonajAnalize, EachFindingReachesTheObserverWithTheLineItWrote) {
+  test::FakeFileSystem fs;
+  fs.add_file("/gry/Dynamic/b/lok.mmd", "animaprefix: kolo\r\ncab1model: brak.t3d\r\nx mov drzwi\r\n");
+  fs.add_file("/gry/Dynamic/a/lok.mmd", "models: lok.t3d\r\nanimaprefix: kolo\r\n");
+  fs.add_file("/gry/Dynamic/a/lok.t3d", "name: inne\r\n");
+  RunState state = state_for("/gry/");
+  test::RecordingObserver obs;
+  RunOptions opts;
+  opts.skip_same_cab = false;
+  wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
+  ASSERT_EQ(obs.uwagi.size(), 4u);
+  std::string lines;
+  for (const Uwaga& u : obs.uwagi) lines += test::cp(linia_wyniku(u)) + "\r\n";
+  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), lines);
+  EXPECT_EQ(obs.uwagi[0], (Uwaga{RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/a/", "lok.mmd", "lok.t3d",
+                                 "kolo", "animaprefix:"}));
+  EXPECT_EQ(obs.uwagi[1].rodzaj, RodzajUwagi::kBrakModeluGlownego);
+  EXPECT_EQ(obs.uwagi[2], (Uwaga{RodzajUwagi::kBrakModeluKabiny, "/gry/Dynamic/b/", "lok.mmd", "brak.t3d", "", ""}));
 }
 
 TEST(WykonajAnalize, ResultFileFaultsAreErrors) {

@@ -94,8 +94,9 @@ class RecordingObserver : public RunObserver {
   bool enabled = false;
   bool busy = false;
   std::string label1, label2;
-  int stop_after = -1;  // stop_requested() true after this many files
+  int stop_after = -1;  // stop_requested() true once this many files are done
   int files_seen = 0;
+  std::vector<Uwaga> uwagi;
 
   void set_phase(const std::string& t) override {
     label1 = t;
@@ -116,7 +117,8 @@ class RecordingObserver : public RunObserver {
   }
   void warning(const std::string& t) override { warnings.push_back(t); }
   void error(const std::string& t) override { errors.push_back(t); }
-  bool stop_requested() override { return stop_after >= 0 && ++files_seen >= stop_after; }
+  bool stop_requested() override { return stop_after >= 0 && files_seen++ >= stop_after; }
+  void finding(const Uwaga& u) override { uwagi.push_back(u); }
 };
 
 /// Records the analysis's warnings about files it could not read.
