@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "analysis/oczysc_linie.h"
-#include "platform/line_reader.h"
+#include "platform/line_cutter.h"
 #include "platform/utf8.h"
 
 namespace kirsal {
@@ -97,7 +97,7 @@ bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, co
   std::vector<std::string> poczatki;
   bool flaga_sciezki = false;
   bool flaga_poczatkow = false;
-  for_each_line(text, [&](std::string_view raw) {
+  for_each_line(text, LineEnds::of(text), [&](std::string_view raw) {
     std::string linia = utf8 ? std::string(raw) : codec.decode(raw);
     oczysc_linie(linia);
     if (linia.starts_with('[') && linia.find(']') != std::string::npos) {
