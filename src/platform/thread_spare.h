@@ -7,6 +7,8 @@
 // Every kind is a thread_local object derived from ThreadSpare, and each
 // keeps a bounded amount:
 // - ByteBuffer: the storage of one read buffer, at most 4 MB;
+// - the vehicle scanner: the bit masks of one block of lines, for at most
+//   4 MB of text;
 // - the model reader: the last four models a thread was given;
 // - ModelCache: the list of the entries the thread put into its cache;
 //   releasing it drops those entries, freed into the heap they came from.
