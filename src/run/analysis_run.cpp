@@ -48,7 +48,7 @@ class CollectingWarnings : public WarningSink {
   std::vector<std::string>& out_;
 };
 
-// One vehicle file, from its path to its lines. A file the run cannot take
+// One vehicle file, from its path to its findings. A file the run cannot take
 // (out of memory on a hostile file) yields nothing, and the run goes on.
 VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, FileSystem& fs,
                           const Codec& codec, ModelCache& cache) {
