@@ -32,10 +32,7 @@ class ModelCache {
   std::shared_ptr<const Model> get(const std::string& key, const Loader& load);
 
   /// Where a model file is, and whether it is known to be absent.
-  struct Path {
-    std::string path;
-    bool absent = false;
-  };
+  using Path = FoundPath;
   /// The path that `resolve` gives for `key`, computed once: vehicles of one
   /// folder name the same models.
   Path resolved(const std::string& key, const std::function<Path()>& resolve);

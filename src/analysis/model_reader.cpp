@@ -115,12 +115,8 @@ std::shared_ptr<const Model> znajdz_model(FileSystem& fs, const Codec& codec,
     const FoldedNamesSource names = [&](const std::string& folder) {
       return cache.folded_names(fs, folder);
     };
-    const std::function<ModelCache::Path()> find = [&] {
-      ModelCache::Path found;
-      found.path = resolve_ignoring_case(fs, kat, name, &names, &found.absent);
-      return found;
-    };
-    return cache.resolved(kat + '\0' + std::string(name), find);
+    return cache.resolved(kat + '\0' + std::string(name),
+                          [&] { return find_ignoring_case(fs, kat, name, names); });
   };
   // A file the lookup found missing is not opened: it is simply not there.
   static const auto none = std::make_shared<const Model>();
