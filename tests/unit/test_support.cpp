@@ -21,12 +21,14 @@ namespace {
 
 class MemoryFile : public InputFile {
  public:
-  MemoryFile(std::string bytes, bool fails, std::function<void(std::uint64_t, std::size_t)> record)
-      : bytes_(std::move(bytes)), fails_(fails), record_(std::move(record)) {}
+  MemoryFile(std::string bytes, bool fails, bool out_of_memory,
+             std::function<void(std::uint64_t, std::size_t)> record)
+      : bytes_(std::move(bytes)), fails_(fails), out_of_memory_(out_of_memory), record_(std::move(record)) {}
   std::uint64_t size() const override { return bytes_.size(); }
   std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override {
     record_(offset, n);
     if (fails_) return -1;
+    if (out_of_memory_) throw std::bad_alloc();
     if (offset >= bytes_.size()) return 0;
     const std::size_t k = std::min<std::size_t>(n, bytes_.size() - offset);
     bytes_.copy(buf, k, offset);
@@ -36,6 +38,7 @@ class MemoryFile : public InputFile {
  private:
   std::string bytes_;
   bool fails_;
+  bool out_of_memory_;
   std::function<void(std::uint64_t, std::size_t)> record_;
 };
 
@@ -122,7 +125,7 @@ std::unique_ptr<InputFile> FakeFileSystem::open_read(const std::string& path) {
     std::lock_guard lock(mutex_);
     reads[path].emplace_back(offset, n);
   };
-  return std::make_unique<MemoryFile>(it->second, read_fails.count(path) > 0, record);
+  return std::make_unique<MemoryFile>(it->second, read_fails.count(path) > 0, out_of_memory.count(path) > 0, record);
 }
 
 bool FakeFileSystem::create_or_empty(const std::string& path) {

@@ -33,6 +33,7 @@ class FakeFileSystem : public FileSystem {
   // Faults.
   std::set<std::string> cannot_open;  // open_read fails
   std::set<std::string> read_fails;   // opens, then every read fails
+  std::set<std::string> out_of_memory;  // opens, then reading throws std::bad_alloc
   std::set<std::string> cannot_list;  // list_folder fails
   bool append_fails = false;
   bool create_fails = false;
