@@ -170,6 +170,7 @@ class WatchingFs : public FileSystem {
   std::function<void(const std::string&)> before_open;  // runs before each open_read
   int appends_left = -1;                                // then every append fails; -1: never
   std::vector<std::string> opened;
+  std::vector<std::string> listed;   // every folder listed, as named
   std::vector<std::string> changed;  // "create PATH", "append PATH", "delete PATH"
 
   bool file_exists(const std::string& p) override {
@@ -182,10 +183,16 @@ class WatchingFs : public FileSystem {
     return locked([&] { return inner_.file_length(p); });
   }
   std::optional<FolderListing> list_folder(const std::string& p) override {
-    return locked([&] { return inner_.list_folder(p); });
+    return locked([&] {
+      listed.push_back(p);
+      return inner_.list_folder(p);
+    });
   }
   std::optional<std::string> folder_identity(const std::string& p) override {
     return locked([&] { return inner_.folder_identity(p); });
+  }
+  std::optional<std::string> file_identity(const std::string& p) override {
+    return locked([&] { return inner_.file_identity(p); });
   }
   std::unique_ptr<InputFile> open_read(const std::string& p) override {
     return locked([&] {
