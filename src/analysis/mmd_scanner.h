@@ -36,7 +36,8 @@ struct WpisyMmd {
   std::vector<WpisLampki> wpisy_lampek;
 };
 
-/// Feeds one raw (undecoded) line to the scanner's six tests.
+/// Feeds one decoded line to the scanner's six tests: the way for code pages
+/// whose bytes cannot be searched for the keys as they are.
 void skanuj_linie_mmd(std::string linia_utf8, WpisyMmd& wpisy);
 
 /// Reads the vehicle definition file at `path`. A file that cannot be read

@@ -3,7 +3,6 @@
 // the reads cut it; and the scanner must give what its line test gives for
 // those lines.
 
-#include "../unit/test_support.h"
 #include "analysis/mmd_scanner.h"
 #include "fuzz_support.h"
 #include "platform/line_reader.h"
@@ -52,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kirsal;
   using namespace kirsal::fuzz;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const auto lines = plain_lines(bytes);
+  const auto lines = test::plain_lines(bytes);
 
   for (bool chopped : {false, true}) {
-    MemoryFile file(bytes, chopped);
+    auto file = memory_file(bytes, chopped);
     LineReader reader(file);
     std::string line;
     std::size_t n = 0;

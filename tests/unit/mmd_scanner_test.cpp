@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_reader.h"
-
+#include "byte_scan_paths.h"
+#include "plain_rules.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -242,10 +242,13 @@ TEST(MmdScanner, AVehicleFileOverSixteenMegabytesGivesTheSameEntries) {
             "anim(animkprefix:,kolo);");
 }
 
-// The scanner looks only at lines that may feed a test, found in one pass over
-// the bytes; line by line, every line through the tests, must give the same
-// entries, wherever the keys and line ends fall.
-TEST(MmdScanner, SameEntriesAsLineByLine) {
+// The scanner looks only at lines that may feed a test, found on masks of the
+// bytes; line by line, every line through the tests, must give the same
+// entries, wherever the keys and line ends fall, on every scanner path.
+class MmdScannerPaths : public test::OnEveryByteScanPath {};
+INSTANTIATE_TEST_SUITE_P(Paths, MmdScannerPaths, test::kEveryByteScanPath, test::path_name);
+
+TEST_P(MmdScannerPaths, SameEntriesAsLineByLine) {
   const std::vector<std::string> pieces = {
       "models:", "cab1model:", "Cab2Model:", "mov",  "MOV",  "rot", "Rot",    "mo", "ro",  "m",
       "r",       "o",          "i-",         "I-l:", "anim", "ANIM", "prefix:", "x",  "{",   ":",
@@ -263,9 +266,8 @@ TEST(MmdScanner, SameEntriesAsLineByLine) {
       bytes += cp(piece);
     }
     WpisyMmd expected;
-    for_each_line(bytes, [&](std::string_view raw) {
+    for (const std::string_view raw : test::plain_lines(bytes))
       skanuj_linie_mmd(cp1250().decode(raw), expected);
-    });
     FakeFileSystem fs;
     fs.add_file("/d/v.mmd", bytes);
     ASSERT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr)), opis(expected)) << n;
