@@ -47,13 +47,7 @@ done
 die() { echo "run.sh: $*" >&2; exit 1; }
 
 # --- tools ---------------------------------------------------------------
-missing=()
-[[ -x /usr/bin/time ]] || missing+=(time)
-command -v rg >/dev/null 2>&1 || missing+=(ripgrep)
-command -v python3 >/dev/null 2>&1 || missing+=(python3)
-if (( ${#missing[@]} > 0 )); then
-  "$repo/scripts/deps.sh" "${missing[@]}"
-fi
+"$repo/scripts/deps.sh" time ripgrep python3
 
 # --- programs ------------------------------------------------------------
 if [[ -z $cli || -z $gen ]]; then

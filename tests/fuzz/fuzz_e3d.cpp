@@ -81,7 +81,7 @@ void check(std::string_view bytes) {
   for (const Codec* codec : {&cp1250(), &utf8()}) {
     const auto expected = by_the_rules(bytes, *codec);
     for (bool chopped : {false, true}) {
-      MemoryFile file(bytes, chopped);
+      auto file = memory_file(bytes, chopped);
       const ParsedModel parsed = parsuj_e3d(file, *codec);
       FUZZ_CHECK(!parsed.read_error);
       const Model& model = parsed.model;
