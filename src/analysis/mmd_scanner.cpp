@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/ascii_ci.h"
+#include "analysis/mmd_lines.h"
 #include "analysis/oczysc_linie.h"
 #include "analysis/warnings.h"
 #include "platform/byte_buffer.h"
@@ -33,16 +34,21 @@ void zastosuj(const std::string_view (&czesci)[3], std::size_t ile,
               const Text& text) {
   if (ile < 2) return;
   const std::string_view klucz = czesci[0];
-  // Block syntax "key: { value ... }": the value is the piece after the brace.
+  // Block syntax "key: { value ... }": the value is the piece after the
+  // brace, or what follows a brace glued to it ("{nastawnik").
   std::string_view wartosc = czesci[1];
   if (wartosc == "{") {
     if (ile < 3) return;
     wartosc = czesci[2];
+  } else if (wartosc.starts_with('{')) {
+    wartosc.remove_prefix(1);
   }
+  if (wartosc == "}") return;  // an empty block names nothing
   if (holds("model")) {
     if (w.model_glowny.empty() && holds("models:")) w.model_glowny = text(wartosc);
     if (w.model_kabiny1.empty() && holds("cab1model:")) w.model_kabiny1 = text(wartosc);
     if (w.model_kabiny2.empty() && holds("cab2model:")) w.model_kabiny2 = text(wartosc);
+    if (w.model_kabiny0.empty() && holds("cab0model:")) w.model_kabiny0 = text(wartosc);
   }
   if (ruch) w.wpisy_ruchu.push_back({text(klucz), text(wartosc)});
   if (klucz_zlozony.starts_with("i-") && klucz.ends_with(':')) {
@@ -293,6 +299,10 @@ void skanuj_linie_mmd(std::string linia, WpisyMmd& w) {
   skanuj(linia, fold_case(linia), w, as_is);
 }
 
+void skanuj_oczyszczona(std::string_view linia, WpisyMmd& w) {
+  skanuj(linia, fold_case(linia), w, as_is);
+}
+
 WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& path,
                           WarningSink* warnings) {
   WpisyMmd wpisy;
@@ -308,17 +318,6 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
   if (file->size() == 0) return wpisy;
   const std::uint64_t size = file->size();
 
-  auto text = [&](std::string_view piece) { return codec.decode(piece); };
-  auto feed = [&](std::string_view line) {
-    if (!codec.ascii_keys_exact()) {
-      skanuj_linie_mmd(codec.decode(line), wpisy);
-      return;
-    }
-    // Cut and search the bytes as they are; decode only what is kept. A line
-    // holds no CR, so it is a buffer of one line.
-    skanuj_bufor(line, false, wpisy, text);
-  };
-
   bool failed = false;
   if (size <= kWholeFile) {
     // A vehicle file is small: one read, and its lines are looked at in place.
@@ -327,16 +326,16 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
     failed = n < 0;
     if (!failed) {
       const std::string_view data(buffer.data(), static_cast<std::size_t>(n));
-      if (codec.ascii_keys_exact())
+      if (codec.ascii_keys_exact() && !moze_miec_bloki(data)) {
+        // Cut and search the bytes as they are; decode only what is kept.
+        auto text = [&](std::string_view piece) { return codec.decode(piece); };
         skanuj_bufor(data, std::memchr(data.data(), '\r', data.size()) == nullptr, wpisy, text);
-      else
-        for_each_line(data, feed);
+      } else {
+        failed = !skanuj_wierszami(fs, codec, path, *file, &data, warnings, wpisy);
+      }
     }
   } else {
-    LineReader reader(*file);
-    std::string line;
-    while (reader.next(line)) feed(line);
-    failed = reader.failed();
+    failed = !skanuj_wierszami(fs, codec, path, *file, nullptr, warnings, wpisy);
   }
   if (failed) {
     // Half-read entries would give false findings: treat the file as unread.

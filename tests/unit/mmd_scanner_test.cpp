@@ -26,9 +26,20 @@ std::string opis(const WpisyMmd& w) {
   if (!w.model_glowny.empty()) s += "models=" + w.model_glowny + ";";
   if (!w.model_kabiny1.empty()) s += "cab1=" + w.model_kabiny1 + ";";
   if (!w.model_kabiny2.empty()) s += "cab2=" + w.model_kabiny2 + ";";
-  for (const auto& r : w.wpisy_ruchu) s += "ruch(" + r.klucz + "," + r.nazwa + ");";
+  if (!w.model_kabiny0.empty()) s += "cab0=" + w.model_kabiny0 + ";";
+  // The cabs of a row, where they are not the usual 1 and 2: "[012]".
+  auto kabiny = [](std::uint8_t k) {
+    if (k == (kKabina1 | kKabina2)) return std::string();
+    std::string c = "[";
+    for (int n = 0; n <= 2; ++n)
+      if (k & kKabina(n)) c += static_cast<char>('0' + n);
+    return c + "]";
+  };
+  for (const auto& r : w.wpisy_ruchu)
+    s += "ruch(" + r.klucz + "," + r.nazwa + ")" + kabiny(r.kabiny) + ";";
   for (const auto& r : w.wpisy_lampek)
-    s += "lampka(" + r.klucz + "," + r.nazwa + "," + std::string(1, r.oczekiwany) + ");";
+    s += "lampka(" + r.klucz + "," + r.nazwa + "," + std::string(1, r.oczekiwany) + ")" +
+         kabiny(r.kabiny) + ";";
   for (const auto& r : w.wpisy_anim) s += "anim(" + r.klucz + "," + r.prefiks + ");";
   return s;
 }
@@ -44,11 +55,13 @@ void run_cases(const std::vector<ScanCase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WpisyMmd w;
+    SkanerMmd skaner(w);
     std::string file;
     for (const auto& line : c.lines) {
-      skanuj_linie_mmd(line, w);
+      skaner.linia(line);
       file += cp(line) + "\r\n";
     }
+    skaner.koniec();
     EXPECT_EQ(opis(w), c.expected);
     FakeFileSystem fs;
     fs.add_file("/d/v.mmd", file);
@@ -72,7 +85,7 @@ TEST(MmdScanner, ModelNames) {
       {"a later // has no meaning", {"models: a.t3d // stary"}, "models=a.t3d;"},
       {"// in the middle as piece 1", {"x // models: y"}, "models=//;"},
       {"tab between key and value", {"models:\tbody.t3d"}, "models=body.t3d;"},
-      {"cab0model is no key", {"cab0model: k0.t3d"}, ""},
+      {"cab0model: names the machine room's model", {"cab0model: k0.t3d"}, "cab0=k0.t3d;"},
       {"empty and blank lines", {"", " ;\t ", "models: a.t3d"}, "models=a.t3d;"},
       {"each cab name once", {"cab2model: a.t3d", "cab2model: b.t3d"}, "cab2=a.t3d;"},
       {"Polish letters kept", {"models: Łódź.t3d"}, "models=Łódź.t3d;"},
@@ -142,12 +155,12 @@ TEST(MmdScanner, BlockSyntax) {
       {"animation prefix in a block", {"animkoloprefix: { kolo }"}, "anim(animkoloprefix:,kolo);"},
       {"animation prefix, brace alone", {"animkoloprefix: {"}, ""},
       {"model name in a block", {"models: { e4dcu.t3d }"}, "models=e4dcu.t3d;"},
-      {"model brace alone leaves the name unset",
+      {"model brace alone joins the next line",
        {"models: {", "models: body.t3d"},
-       "models=body.t3d;"},
-      {"brace glued to the value is a value",
+       "models=models:;"},
+      {"brace glued to the value: the rest is the value",
        {"i-radio: {radio }"},
-       "lampka(i-radio:,{radio_on,1);lampka(i-radio:,{radio_off,2);"},
+       "lampka(i-radio:,radio_on,1);lampka(i-radio:,radio_off,2);"},
       {"brace as piece 2 changes nothing", {"ruch: drzwi { mov 1 }"}, "ruch(ruch:,drzwi);"},
       {"brace with semicolons and tabs",
        {"mainctrl:\t{;nastaw rot 1 }"},
@@ -263,9 +276,9 @@ TEST(MmdScanner, SameEntriesAsLineByLine) {
       bytes += cp(piece);
     }
     WpisyMmd expected;
-    for_each_line(bytes, [&](std::string_view raw) {
-      skanuj_linie_mmd(cp1250().decode(raw), expected);
-    });
+    SkanerMmd skaner(expected);
+    for_each_line(bytes, [&](std::string_view raw) { skaner.linia(cp1250().decode(raw)); });
+    skaner.koniec();
     FakeFileSystem fs;
     fs.add_file("/d/v.mmd", bytes);
     ASSERT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr)), opis(expected)) << n;
