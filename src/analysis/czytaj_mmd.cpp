@@ -139,8 +139,7 @@ std::vector<std::string> sprawdz_wpisy_mmd(const std::string& kat, const std::st
     const std::string& plik_modelu = w.model_glowny;
     std::shared_ptr<const Model> model;
     if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
-                           env.when_ready);
+      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings);
     if (model && model->wczytano)
       sprawdz_model_glowny(plik_modelu, w, *model, raport);
     else
@@ -158,8 +157,7 @@ std::vector<std::string> sprawdz_wpisy_mmd(const std::string& kat, const std::st
     if (czy_pominac_kabine(plik_modelu, w, opcje)) continue;
     std::shared_ptr<const Model> model;
     if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
-                           env.when_ready);
+      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings);
     if (!model || !model->wczytano)
       raport.r2(plik_modelu);
     else {

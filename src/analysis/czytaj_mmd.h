@@ -2,7 +2,6 @@
 // One vehicle definition file, end to end: scan, read the models, check, and
 // the report lines.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,11 +22,8 @@ struct OpcjeAnalizy {
 struct Srodowisko {
   FileSystem& fs;
   const Codec& codec;
-  ModelCache* cache = nullptr;        // shared between vehicles of one run; may be null
+  ModelCache& cache;  // the models read in this run, shared between its vehicles
   WarningSink* warnings = nullptr;
-  /// With a cache: a model another thread is reading is not waited for;
-  /// ModelNotReady is thrown, and this is called once the model is there.
-  const std::function<void()>* when_ready = nullptr;
 };
 
 /// The report lines (UTF-8, without line end) for the vehicle file kat + mmd,

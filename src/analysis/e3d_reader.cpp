@@ -1,7 +1,9 @@
-// The binary model: submodel names follow the first "nam0" marker.
+// The binary model: a chunk file's names chunk, found from the chunk heads;
+// in any other file the names follow the first "nam0" marker.
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -143,36 +145,98 @@ std::int64_t find_marker(InputFile& file, const Codec& codec, ByteBuffer& buf, b
   return -1;
 }
 
+// Reads exactly `n` bytes at `at` (a read may come back short). False when
+// the file ends first or a read fails (then *error is set).
+bool read_exact(InputFile& file, std::uint64_t at, char* p, std::size_t n, bool* error) {
+  while (n > 0) {
+    const std::int64_t got = file.read_at(at, p, n);
+    if (got < 0) *error = true;
+    if (got <= 0) return false;
+    at += static_cast<std::uint64_t>(got);
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+std::uint32_t le32(const char* p) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+// A chunk tag is bytes of the format, not text: ASCII letters in any case.
+bool is_tag(const char* p, std::string_view lower_tag) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    char c = p[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower_tag[i]) return false;
+  }
+  return true;
+}
+
+struct NamesArea {
+  std::uint64_t from = 0, to = 0;  // file offsets of the names' first byte and the area's end
+};
+
+// A chunk file is "E3D0", the file's size as a little-endian uint32, then a
+// chain of chunks, each a 4-byte tag and a length that counts its own 8-byte
+// head, the last ending at the end of the file. Its names are the body of the
+// first "NAM0" chunk, learnt from the heads alone: the vertex data before it
+// (megabytes, and it may spell "nam0" by chance) is never read. An empty
+// area when there is no names chunk; nullopt when the file is no such chain.
+std::optional<NamesArea> find_names_chunk(InputFile& file, bool* error) {
+  const std::uint64_t size = file.size();
+  char head[8];
+  if (size < 8 || !read_exact(file, 0, head, 8, error)) return std::nullopt;
+  if (!is_tag(head, "e3d0") || le32(head + 4) != size) return std::nullopt;
+  std::optional<NamesArea> names;
+  for (std::uint64_t at = 8; at < size;) {
+    if (size - at < 8 || !read_exact(file, at, head, 8, error)) return std::nullopt;
+    const std::uint32_t length = le32(head + 4);
+    if (length < 8 || length > size - at) return std::nullopt;
+    if (!names && is_tag(head, "nam0")) names = NamesArea{at + 8, at + length};
+    at += length;
+  }
+  return names ? names : NamesArea{size, size};
+}
+
 }  // namespace
 
-Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
-  Model model;
+ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
+  ParsedModel parsed;
+  Model& model = parsed.model;
   model.wczytano = model.wczytano_e3d = true;
   bool error = false;
+  std::optional<NamesArea> area = find_names_chunk(file, &error);
   // Room for a block and the bytes carried over, so that no read has to move the last one.
-  ByteBuffer buf(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + 3, file.size())));
-  const std::int64_t marker = find_marker(file, codec, buf, &error);
-  if (error) {
-    *read_error = true;
-    return model;
+  ByteBuffer buf(area || error ? 0
+                               : static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + 3, file.size())));
+  if (!area && !error) {
+    // The names start 8 bytes after the marker's first byte and run to the
+    // third empty piece, or to the end of the file.
+    const std::int64_t marker = find_marker(file, codec, buf, &error);
+    if (marker >= 0) area = NamesArea{static_cast<std::uint64_t>(marker) + 8, file.size()};
   }
-  if (marker < 0) return model;
+  if (error) {
+    parsed.read_error = true;
+    return parsed;
+  }
+  if (!area) return parsed;
 
-  // The names start 8 bytes after the marker's first byte and run to the
-  // third empty piece, or to the end of the file.
-  std::uint64_t at = static_cast<std::uint64_t>(marker) + 8;
+  std::uint64_t at = area->from;
   int ile_pustych = 0;
   std::string piece;
   bool stopped = false;
   constexpr std::size_t kNamesBlock = 64 * 1024;
-  while (!stopped && at < file.size()) {
+  while (!stopped && at < area->to) {
     const auto want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, file.size() - at));
+        static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, area->to - at));
     buf.resize(want);
     const std::int64_t n = file.read_at(at, buf.data(), want);
     if (n < 0) {
-      *read_error = true;
-      return model;
+      parsed.read_error = true;
+      return parsed;
     }
     if (n == 0) break;
     for (std::int64_t i = 0; i < n; ++i) {
@@ -193,9 +257,9 @@ Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error) {
     }
     at += static_cast<std::uint64_t>(n);
   }
-  // A name that the end of the file cuts short still counts.
+  // A name that the end of the area cuts short still counts.
   if (!stopped && !piece.empty()) model.dodaj(codec.decode(piece));
-  return model;
+  return parsed;
 }
 
 }  // namespace kirsal

@@ -23,29 +23,22 @@ std::size_t ModelCache::shard_of(const std::string& key) const {
   return std::hash<std::string>{}(key) % kShards;
 }
 
-std::shared_ptr<const Model> ModelCache::lookup(const std::string& key, const Loader& load,
-                                                const std::function<void()>* when_ready) {
+std::shared_ptr<const Model> ModelCache::get(const std::string& key, const Loader& load) {
   const std::size_t nr = shard_of(key);
   Shard& s = shards_[nr];
   std::promise<std::shared_ptr<const Model>> promise;
-  std::shared_future<std::shared_ptr<const Model>> ready;
+  std::shared_future<std::shared_ptr<const Model>> loading;
   {
     std::lock_guard lock(s.mutex);
     auto [it, inserted] = s.models.try_emplace(key);
-    Entry& e = it->second;
     if (!inserted) {
-      if (e.ready) return e.model.get();
-      if (when_ready) {
-        e.waiting.push_back(*when_ready);
-        return nullptr;
-      }
-      ready = e.model;
+      loading = it->second;
     } else {
-      e.model = promise.get_future().share();
+      it->second = promise.get_future().share();
       made_for(id_).models.emplace_back(nr, &it->first);
     }
   }
-  if (ready.valid()) return ready.get();  // another caller loads it
+  if (loading.valid()) return loading.get();  // loaded, or being loaded by another caller
 
   ++loads_;
   std::shared_ptr<const Model> model;
@@ -55,24 +48,7 @@ std::shared_ptr<const Model> ModelCache::lookup(const std::string& key, const Lo
     model = std::make_shared<const Model>();
   }
   promise.set_value(model);
-  std::vector<std::function<void()>> waiting;
-  {
-    std::lock_guard lock(s.mutex);
-    Entry& e = s.models.find(key)->second;
-    e.ready = true;
-    waiting.swap(e.waiting);
-  }
-  for (const auto& f : waiting) f();
   return model;
-}
-
-std::shared_ptr<const Model> ModelCache::get(const std::string& key, const Loader& load) {
-  return lookup(key, load, nullptr);
-}
-
-std::shared_ptr<const Model> ModelCache::get_or_notify(const std::string& key, const Loader& load,
-                                                       const std::function<void()>& when_ready) {
-  return lookup(key, load, &when_ready);
 }
 
 ModelCache::Path ModelCache::resolved(const std::string& key,

@@ -27,14 +27,9 @@ class ModelCache {
 
   using Loader = std::function<Model()>;
   /// The model for `key`, loading it with `load` the first time. Concurrent
-  /// callers for the same key wait for the one load.
+  /// callers for the same key wait for the one load. A load that throws
+  /// gives an empty model.
   std::shared_ptr<const Model> get(const std::string& key, const Loader& load);
-
-  /// As get(), without waiting: while another caller is loading the model,
-  /// null at once, and `when_ready` is called (by the loading thread) as soon
-  /// as the model is there.
-  std::shared_ptr<const Model> get_or_notify(const std::string& key, const Loader& load,
-                                             const std::function<void()>& when_ready);
 
   /// Where a model file is, and whether it is known to be absent.
   struct Path {
@@ -59,23 +54,16 @@ class ModelCache {
   void drop_loaded_here();
 
  private:
-  struct Entry {
-    std::shared_future<std::shared_ptr<const Model>> model;
-    bool ready = false;                          // under the shard's lock
-    std::vector<std::function<void()>> waiting;  // to call once ready
-  };
   // Many workers look up at once: each key's shard has its own lock, and
-  // each model its own wait, so a finished load wakes only its own waiters.
+  // each model its own future, so a finished load wakes only its own waiters.
   struct Shard {
     std::mutex mutex;
-    std::unordered_map<std::string, Entry> models;
+    std::unordered_map<std::string, std::shared_future<std::shared_ptr<const Model>>> models;
     std::unordered_map<std::string, Path> paths;
     std::unordered_map<std::string, std::shared_future<std::shared_ptr<const FoldedNames>>> folders;
   };
   static constexpr std::size_t kShards = 64;
   std::size_t shard_of(const std::string& key) const;
-  std::shared_ptr<const Model> lookup(const std::string& key, const Loader& load,
-                                      const std::function<void()>* when_ready);
 
   std::array<Shard, kShards> shards_;
   std::atomic<std::size_t> loads_{0};

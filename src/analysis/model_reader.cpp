@@ -92,48 +92,34 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
     return model;
   }
   if (file->size() < 4) return model;
-  bool error = false;
-  model = binary ? parsuj_e3d(*file, codec, &error) : parsuj_t3d(*file, codec, &error);
-  if (error) {
+  ParsedModel parsed = binary ? parsuj_e3d(*file, codec) : parsuj_t3d(*file, codec);
+  if (parsed.read_error) {
     if (warnings) warnings->warning(warning_cannot_read(path));
-    return Model{};
+    return model;
   }
-  model.index();
-  return model;
+  parsed.model.index();
+  return std::move(parsed.model);
 }
 
 namespace {
 
 std::shared_ptr<const Model> znajdz_model(FileSystem& fs, const Codec& codec,
                                           const std::string& kat, std::string_view plik_modelu,
-                                          ModelCache* cache, WarningSink* warnings,
-                                          const std::function<void()>* when_ready) {
-  auto load = [&](const std::string& path, bool binary) -> std::shared_ptr<const Model> {
-    auto read = [&] { return czytaj_plik_modelu(fs, codec, path, binary, warnings); };
-    const std::string key = (binary ? "b:" : "t:") + path;
-    if (cache && when_ready) {
-      auto model = cache->get_or_notify(key, read, *when_ready);
-      if (!model) throw ModelNotReady{};
-      return model;
-    }
-    if (cache) return cache->get(key, read);
-    return std::make_shared<const Model>(read());
+                                          ModelCache& cache, WarningSink* warnings) {
+  auto load = [&](const std::string& path, bool binary) {
+    return cache.get((binary ? "b:" : "t:") + path,
+                     [&] { return czytaj_plik_modelu(fs, codec, path, binary, warnings); });
   };
   auto resolve = [&](std::string_view name) {
-    ModelCache::Path p;
-    if (!cache) {
-      p.path = resolve_ignoring_case(fs, kat, name, nullptr, &p.absent);
-      return p;
-    }
     const FoldedNamesSource names = [&](const std::string& folder) {
-      return cache->folded_names(fs, folder);
+      return cache.folded_names(fs, folder);
     };
     const std::function<ModelCache::Path()> find = [&] {
       ModelCache::Path found;
       found.path = resolve_ignoring_case(fs, kat, name, &names, &found.absent);
       return found;
     };
-    return cache->resolved(kat + '\0' + std::string(name), find);
+    return cache.resolved(kat + '\0' + std::string(name), find);
   };
   // A file the lookup found missing is not opened: it is simply not there.
   static const auto none = std::make_shared<const Model>();
@@ -163,16 +149,13 @@ thread_local std::size_t next_recent = 0;
 
 std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
                                           const std::string& kat, std::string_view plik_modelu,
-                                          ModelCache* cache, WarningSink* warnings,
-                                          const std::function<void()>* when_ready) {
-  if (!cache)
-    return znajdz_model(fs, codec, kat, plik_modelu, cache, warnings, when_ready);
+                                          ModelCache& cache, WarningSink* warnings) {
   for (const Recent& r : recent)
-    if (r.cache == cache->id() && r.plik == plik_modelu && r.kat == kat)
+    if (r.cache == cache.id() && r.plik == plik_modelu && r.kat == kat)
       if (auto model = r.model.lock()) return model;
-  auto model = znajdz_model(fs, codec, kat, plik_modelu, cache, warnings, when_ready);
+  auto model = znajdz_model(fs, codec, kat, plik_modelu, cache, warnings);
   Recent& r = recent[next_recent++ % recent.size()];
-  r.cache = cache->id();
+  r.cache = cache.id();
   r.kat = kat;
   r.plik = plik_modelu;
   r.model = model;

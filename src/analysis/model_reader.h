@@ -3,7 +3,6 @@
 // else its text form (.t3d) with each submodel's selfillum state.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +21,7 @@ class WarningSink;
 struct Model {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  bool wczytano = false;      // a model file was accepted
+  bool wczytano = false;      // a model file was read
   bool wczytano_e3d = false;  // ... and it was the binary form
 
   /// Adds a submodel (no selfillum statement yet).
@@ -67,28 +66,32 @@ std::string nazwa_e3d(std::string_view plik_modelu);
 /// The name used for files: one trailing "#" (the simulator's marker) dropped.
 std::string_view nazwa_pliku_modelu(std::string_view plik_modelu);
 
-/// Parses a binary model's bytes (the whole file). `accepted` in the result is true.
-Model parsuj_e3d(InputFile& file, const Codec& codec, bool* read_error);
-/// Parses a text model.
-Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error);
+/// What parsing a model file gave: the model, and whether reading it failed
+/// part way (the model is then to be taken as absent).
+struct ParsedModel {
+  Model model;
+  bool read_error = false;
+};
+
+/// Parses a binary model's bytes (the whole file). The model's `wczytano`
+/// and `wczytano_e3d` are true.
+ParsedModel parsuj_e3d(InputFile& file, const Codec& codec);
+/// Parses a text model. The model's `wczytano` is true.
+ParsedModel parsuj_t3d(InputFile& file, const Codec& codec);
 
 /// Reads one model file at its resolved path. Absent, shorter than 4 bytes
-/// or unreadable (with a warning): not accepted.
+/// or unreadable (with a warning): not read (`wczytano` false).
 Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& path,
                          bool binary, WarningSink* warnings);
 
 class ModelCache;
 
-/// Thrown by czytaj_model when asked not to wait and another thread is
-/// reading the model; `when_ready` is called once it is there.
-struct ModelNotReady {};
-
 /// The model `plik_modelu` of the vehicle folder `kat`: the binary form when
-/// it is accepted, else the text form. Never null. With a cache and
-/// `when_ready`, it does not wait for a model another thread is reading.
+/// it can be read, else the text form. Never null. Each model is read once
+/// per cache; a caller that asks for a model another thread is reading
+/// waits for it.
 std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
                                           const std::string& kat, std::string_view plik_modelu,
-                                          ModelCache* cache, WarningSink* warnings,
-                                          const std::function<void()>* when_ready = nullptr);
+                                          ModelCache& cache, WarningSink* warnings);
 
 }  // namespace kirsal

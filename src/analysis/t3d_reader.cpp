@@ -92,15 +92,12 @@ void apply_line_rules(std::string_view raw, const Codec& codec, TextModelState& 
 
 }  // namespace
 
-Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
+ParsedModel parsuj_t3d(InputFile& file, const Codec& codec) {
   TextModelState st;
   st.model.wczytano = true;
   bool failed = false;
   const bool lf_mode = holds_no_cr(file, &failed);
-  if (failed) {
-    *read_error = true;
-    return std::move(st.model);
-  }
+  if (failed) return {std::move(st.model), true};
   const char term = lf_mode ? '\n' : '\r';
   constexpr std::size_t kChunk = 128 * 1024;
 
@@ -153,10 +150,7 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at));
     if (buf.size() - len < want + 1) buf.resize(std::max(2 * buf.size(), len + want + 1));
     const std::int64_t n = file.read_at(at, buf.data() + len, want);
-    if (n < 0) {
-      *read_error = true;
-      return std::move(st.model);
-    }
+    if (n < 0) return {std::move(st.model), true};
     if (n == 0) break;
     at += static_cast<std::uint64_t>(n);
     std::size_t begin = 0;
@@ -193,7 +187,7 @@ Model parsuj_t3d(InputFile& file, const Codec& codec, bool* read_error) {
       buf[len] = term;
     process_complete_lines(buf.data(), len + 1);
   }
-  return std::move(st.model);
+  return {std::move(st.model), false};
 }
 
 }  // namespace kirsal

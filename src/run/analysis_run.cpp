@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -44,64 +42,33 @@ class CollectingWarnings : public WarningSink {
   std::vector<std::string>& out_;
 };
 
-// One vehicle file on its way: scanned once, then checked, perhaps more than
-// once (see Prefetcher).
-class VehicleJob {
- public:
-  explicit VehicleJob(const std::string& path) : path_(path) {
-    const std::string_view mmd = file_name_of(path);
-    kat_ = path.substr(0, path.size() - mmd.size());
-    mmd_ = std::string(mmd);
-  }
-  // The result, or nullopt when a model is being read by another thread
-  // (ModelNotReady); `when_ready` is then called once that model is there.
-  std::optional<VehicleResult> run(const OpcjeAnalizy& opcje, FileSystem& fs, const Codec& codec,
-                                   ModelCache& cache, const std::function<void()>* when_ready) {
-    CollectingWarnings warnings(result_.warnings);
-    Srodowisko env{fs, codec, &cache, &warnings, when_ready};
-    try {
-      if (!scanned_) {
-        wpisy_ = czytaj_wpisy_mmd(fs, codec, path_, &warnings);
-        scanned_ = true;
-      }
-      result_.lines = sprawdz_wpisy_mmd(kat_, mmd_, wpisy_, opcje, env);
-    } catch (const ModelNotReady&) {
-      return std::nullopt;  // the warnings so far stay; the lines are made again
-    } catch (const std::exception&) {
-      // Out of memory on a hostile file: the vehicle yields nothing, the run goes on.
-      result_.lines.clear();
-      result_.warnings.push_back(warning_cannot_read(path_));
-    }
-    return std::move(result_);
-  }
-
- private:
-  const std::string& path_;
-  std::string kat_, mmd_;
-  bool scanned_ = false;
-  WpisyMmd wpisy_;
-  VehicleResult result_;
-};
-
+// One vehicle file, from its path to its lines. A file the run cannot take
+// (out of memory on a hostile file) yields nothing, and the run goes on.
 VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, FileSystem& fs,
                           const Codec& codec, ModelCache& cache) {
-  return *VehicleJob(path).run(opcje, fs, codec, cache, nullptr);
+  VehicleResult r;
+  CollectingWarnings warnings(r.warnings);
+  Srodowisko env{fs, codec, cache, &warnings};
+  try {
+    const std::string_view mmd = file_name_of(path);
+    r.lines = analizuj_mmd(path.substr(0, path.size() - mmd.size()), std::string(mmd), opcje, env);
+  } catch (const std::exception&) {
+    r.lines.clear();
+    r.warnings.push_back(warning_cannot_read(path));
+  }
+  return r;
 }
 
-// Workers analyse vehicle files ahead of the writer, at most `window` files
-// ahead of it, so a writer held by a modal window holds the workers too. The
-// window is wide: vehicles of one folder share their models, and only files
-// far ahead name models that are not being read already.
-//
-// Neighbours in the list often name a model that another worker is reading
-// at that moment. Rather than wait for it, a worker sets the vehicle aside and
-// goes on with the next file; the worker that read the model puts the vehicle
-// back, and the first free worker finishes it. So no worker ever waits for
-// another, and `jobs` workers keep `jobs` cores busy.
-class Prefetcher {
+// The vehicle files analysed by `jobs` workers, the results handed to the
+// writer in list order. A worker takes the next files of one folder
+// together: they name the same models, which it then reads once and finds at
+// hand. A worker that needs a model another one is reading waits for it in
+// the cache. The workers stay at most `window` files ahead of the writer, so
+// a writer held by a modal window holds them too.
+class ParallelAnalysis {
  public:
-  Prefetcher(const std::vector<std::string>& files, const OpcjeAnalizy& opcje, FileSystem& fs,
-             const Codec& codec, ModelCache& cache, unsigned jobs)
+  ParallelAnalysis(const std::vector<std::string>& files, const OpcjeAnalizy& opcje,
+                   FileSystem& fs, const Codec& codec, ModelCache& cache, unsigned jobs)
       : files_(files),
         opcje_(opcje),
         fs_(fs),
@@ -110,10 +77,8 @@ class Prefetcher {
         window_(static_cast<std::size_t>(jobs) * 32),
         results_(files.size()),
         ready_(files.size(), false),
-        aside_(files.size()),
-        state_(files.size(), kNone),
         workers_(ThreadPool::shared().start(jobs, [this](std::size_t) { work(); })) {}
-  ~Prefetcher() {
+  ~ParallelAnalysis() {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
@@ -121,11 +86,13 @@ class Prefetcher {
     room_.notify_all();
     workers_.wait();
   }
+  /// The result of file k, once a worker has it. Called for k = 0, 1, ... in turn.
   VehicleResult take(std::size_t k) {
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return static_cast<bool>(ready_[k]); });
     VehicleResult r = std::move(results_[k]);
     written_ = k + 1;
+    lock.unlock();
     room_.notify_one();  // one more file may be taken ahead
     return r;
   }
@@ -136,86 +103,41 @@ class Prefetcher {
     return std::string_view(path).substr(0, path.size() - file_name_of(path).size());
   }
 
-  // A vehicle's place in the hand-over between the worker that set it aside
-  // and the one that read its model, whichever comes first.
-  enum State : unsigned char { kNone, kAside, kModelCame };
-
   void work() {
     for (;;) {
       std::size_t from, to;
       {
         std::unique_lock lock(mutex_);
+        // Until the writer is done: what a worker loaded goes with it
+        // (below), and the others may still need it.
         room_.wait(lock, [&] {
-          return stop_ || !back_.empty() ||
-                 (next_ < files_.size() && next_ < written_ + window_);
+          return stop_ || (next_ < files_.size() && next_ < written_ + window_);
         });
         if (stop_) break;
-        if (!back_.empty()) {  // the writer waits for the lowest first
-          std::pop_heap(back_.begin(), back_.end(), std::greater<>());
-          from = back_.back();
-          to = from + 1;
-          back_.pop_back();
-        } else {
-          // The next files of one folder together: they name the same
-          // models, which this worker then reads once and finds at hand,
-          // where workers of their own would only set them aside.
-          from = next_;
-          to = from + 1;
-          const std::string_view folder = folder_of(files_[from]);
-          while (to < files_.size() && to < written_ + window_ && to - from < kGroup &&
-                 folder_of(files_[to]) == folder)
-            ++to;
-          next_ = to;
-        }
+        from = next_;
+        to = from + 1;
+        const std::string_view folder = folder_of(files_[from]);
+        while (to < files_.size() && to < written_ + window_ && to - from < kGroup &&
+               folder_of(files_[to]) == folder)
+          ++to;
+        next_ = to;
       }
-      for (std::size_t k = from; k < to; ++k) analyse(k);
-    }
-    // The thread stays in the pool: what it holds for this run goes now.
-    cache_.drop_loaded_here();
-    ByteBuffer::drop_spare();
-  }
-
-  void analyse(std::size_t k) {
-    std::unique_ptr<VehicleJob>& job = aside_[k];
-    if (!job) job = std::make_unique<VehicleJob>(files_[k]);
-    const std::function<void()> when_ready = [this, k] { model_came(k); };
-    for (;;) {
-      std::optional<VehicleResult> r = job->run(opcje_, fs_, codec_, cache_, &when_ready);
-      if (r) {
-        job.reset();
+      for (std::size_t k = from; k < to; ++k) {
+        VehicleResult r = analyse_one(files_[k], opcje_, fs_, codec_, cache_);
         bool writers_next;
         {
           std::lock_guard lock(mutex_);
-          results_[k] = std::move(*r);
+          results_[k] = std::move(r);
           ready_[k] = true;
           writers_next = k == written_;
         }
         // Only the writer waits here, and only for the file after the last one written.
         if (writers_next) done_.notify_one();
-        return;
       }
-      std::lock_guard lock(mutex_);
-      if (state_[k] != kModelCame) {
-        state_[k] = kAside;
-        return;
-      }
-      state_[k] = kNone;  // the model came already: go on at once
     }
-  }
-
-  // Called by the worker that read a model that vehicle k was set aside for.
-  void model_came(std::size_t k) {
-    {
-      std::lock_guard lock(mutex_);
-      if (state_[k] != kAside) {
-        state_[k] = kModelCame;  // the other worker has not set it aside yet
-        return;
-      }
-      state_[k] = kNone;
-      back_.push_back(k);
-      std::push_heap(back_.begin(), back_.end(), std::greater<>());
-    }
-    room_.notify_one();
+    // The thread stays in the pool: what it holds for this run goes now.
+    cache_.drop_loaded_here();
+    ByteBuffer::drop_spare();
   }
 
   const std::vector<std::string>& files_;
@@ -226,14 +148,11 @@ class Prefetcher {
   const std::size_t window_;
   std::vector<VehicleResult> results_;
   std::vector<char> ready_;
-  std::vector<std::unique_ptr<VehicleJob>> aside_;  // the vehicles under way
-  std::vector<State> state_;
-  std::vector<std::size_t> back_;  // heap of vehicles whose model came
   std::mutex mutex_;
-  std::condition_variable room_;  // workers wait for room in the window, or a vehicle back
+  std::condition_variable room_;  // workers wait for room in the window
   std::condition_variable done_;  // the writer waits for its next file
-  std::size_t next_ = 0;
-  std::size_t written_ = 0;
+  std::size_t next_ = 0;          // the first file no worker has taken
+  std::size_t written_ = 0;       // files taken by the writer
   bool stop_ = false;
   ThreadPool::Batch workers_;  // last: the workers start once everything else is there
 };
@@ -257,10 +176,11 @@ void collect_targets(FileSystem& fs, const std::vector<std::string>& targets,
 
 }  // namespace
 
-RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const Codec& codec,
+RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& codec,
                            const Collation& collation, RunObserver& observer,
                            const RunOptions& options) {
   RunOutcome outcome;
+  const unsigned jobs = std::max(1u, options.jobs);
   observer.set_analyse_enabled(false);
   if (!fs.create_or_empty(state.plik_wyniku)) {
     observer.error(msg_cannot_create(state.plik_wyniku));
@@ -269,35 +189,31 @@ RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const C
     return outcome;
   }
   observer.set_busy(true);
-  state.pliki_mmd.clear();
+  std::vector<std::string> pliki_mmd;
   if (options.targets.empty()) {
-    wszystkie_pliki_mmd(fs, state.sciezka_dostepu, state.pliki_mmd, collation, observer,
-                        std::max(1u, options.jobs));
+    wszystkie_pliki_mmd(fs, state.sciezka_dostepu, pliki_mmd, collation, observer, jobs);
   } else {
     observer.set_phase(kFazaWypisywanie);
     observer.process_events();
-    collect_targets(fs, options.targets, state.pliki_mmd, observer, std::max(1u, options.jobs));
-    posortuj_pliki_mmd(state.pliki_mmd, collation, observer, std::max(1u, options.jobs));
+    collect_targets(fs, options.targets, pliki_mmd, observer, jobs);
+    posortuj_pliki_mmd(pliki_mmd, collation, observer, jobs);
   }
-  state.pomijaj_identyczne = check1;
-  const OpcjeAnalizy opcje{state.pomijaj_identyczne, state.poczatki_kabin};
+  const OpcjeAnalizy opcje{options.skip_same_cab, state.poczatki_kabin};
 
   ModelCache cache;
-  const std::size_t total = state.pliki_mmd.size();
-  const unsigned jobs = std::max(1u, options.jobs);
-  std::unique_ptr<Prefetcher> prefetcher;
-  if (jobs > 1 && total > 1)
-    prefetcher = std::make_unique<Prefetcher>(state.pliki_mmd, opcje, fs, codec, cache, jobs);
+  const std::size_t total = pliki_mmd.size();
+  std::optional<ParallelAnalysis> parallel;
+  if (jobs > 1 && total > 1) parallel.emplace(pliki_mmd, opcje, fs, codec, cache, jobs);
 
   bool write_failed = false;
   bool stopped = false;
   for (std::size_t k = 0; k < total; ++k) {
-    const std::string& path = state.pliki_mmd[k];
+    const std::string& path = pliki_mmd[k];
     observer.set_phase(kFazaCzytanie);
     observer.set_current_file(kCzytamPlik + path);
     observer.progress(k, total);
     observer.process_events();
-    VehicleResult r = prefetcher ? prefetcher->take(k) : analyse_one(path, opcje, fs, codec, cache);
+    VehicleResult r = parallel ? parallel->take(k) : analyse_one(path, opcje, fs, codec, cache);
     for (const auto& w : r.warnings) observer.warning(w);
     for (const auto& line : r.lines) {
       if (!dopisz_wynik(fs, codec, state.plik_wyniku, line)) {
@@ -313,7 +229,7 @@ RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const C
       break;
     }
   }
-  prefetcher.reset();
+  parallel.reset();
   outcome.models_parsed = cache.loads();
   observer.progress(outcome.files, total);
 
@@ -332,7 +248,6 @@ RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const C
   }
   observer.set_phase("");
   observer.set_current_file("");
-  state.pliki_mmd.clear();
   observer.set_analyse_enabled(true);
   observer.set_busy(false);
   return outcome;

@@ -15,6 +15,8 @@ inline constexpr const char* kFazaCzytanie = "FAZA - Czytanie plików mmd...";
 inline constexpr const char* kCzytamPlik = "Czytam plik: ";
 
 struct RunOptions {
+  /// The window's check box: a cab whose model file is the main model's is not analysed.
+  bool skip_same_cab = true;
   unsigned jobs = 1;                  // worker threads; 1 is the plain sequential run
   /// Instead of the whole installation: .mmd files and folders to analyse.
   std::vector<std::string> targets;
@@ -34,8 +36,10 @@ struct RunOutcome {
   std::size_t models_parsed = 0;
 };
 
-/// The analysis run (the click on "Analiza"). `check1` is the check box value.
-RunOutcome wykonaj_analize(RunState& state, bool check1, FileSystem& fs, const Codec& codec,
+/// The analysis run (the click on "Analiza"): lists the vehicle files, then
+/// analyses them and writes their lines in list order, showing the phase and
+/// each file to the observer before it.
+RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& codec,
                            const Collation& collation, RunObserver& observer,
                            const RunOptions& options = {});
 

@@ -199,12 +199,13 @@ int cli_main(int argc, char** argv) {
   }
 
   RunOptions run;
+  run.skip_same_cab = !o.analyse_same_cab;
   run.jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
   run.targets = o.targets;
   const auto collation = Collation::for_user_locale();
   TerminalObserver observer(!o.quiet && stderr_is_terminal());
   const RunOutcome outcome =
-      wykonaj_analize(state, !o.analyse_same_cab, fs, *codec, *collation, observer, run);
+      wykonaj_analize(state, fs, *codec, *collation, observer, run);
   switch (outcome.status) {
     case RunStatus::kNoFindings:
       return 0;

@@ -16,9 +16,6 @@ namespace {
 std::string cannot_list(const std::string& folder) {
   return "Nie można odczytać folderu: " + folder;
 }
-}  // namespace
-
-namespace {
 
 // One folder's entries, and the identity of each of its subfolders.
 struct Listed {

@@ -17,8 +17,10 @@ class MessageSink {
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
-  virtual void set_phase(const std::string& text) = 0;         // Label1
-  virtual void set_current_file(const std::string& text) = 0;  // Label2
+  /// What the run is doing ("FAZA - ..."); empty once it is over.
+  virtual void set_phase(const std::string& text) = 0;
+  /// The vehicle file being analysed ("Czytam plik: " and its path); empty once it is over.
+  virtual void set_current_file(const std::string& text) = 0;
   /// Lets the window run its pending handlers (repaint, clicks) to their end.
   virtual void process_events() = 0;
   virtual void set_busy(bool busy) = 0;

@@ -97,8 +97,9 @@ void Form1::analiza() {
   if (running_ || closing_ || !codec_) return;
   running_ = true;
   RunOptions run_options;
+  run_options.skip_same_cab = check1_->isChecked();
   run_options.jobs = std::max(1u, std::thread::hardware_concurrency());
-  wykonaj_analize(state_, check1_->isChecked(), fs_, *codec_, *collation_, *this, run_options);
+  wykonaj_analize(state_, fs_, *codec_, *collation_, *this, run_options);
   running_ = false;
 }
 

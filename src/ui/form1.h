@@ -61,7 +61,6 @@ class Form1 : public QWidget, public MessageSink, public RunObserver {
   WrapLabel* label2() const { return label2_; }
   /// The help window while it is open, else null.
   Frmhelp* frmhelp() const { return frmhelp_; }
-  const RunState& run_state() const { return state_; }
   bool running() const { return running_; }
 
   // MessageSink

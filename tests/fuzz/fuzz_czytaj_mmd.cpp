@@ -55,10 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   opcje.pomijaj_identyczne = flags & 2;
   if (flags & 0x20) opcje.poczatki_kabin = {"kab", "KABINA_"};
 
-  Srodowisko plain{fs, codec, nullptr, nullptr};
+  ModelCache fresh;
+  Srodowisko plain{fs, codec, fresh, nullptr};
   const auto lines = analizuj_mmd(kat, mmd, opcje, plain);
+  // A cache that already holds this vehicle's models gives the same lines.
   ModelCache cache;
-  Srodowisko cached{fs, codec, &cache, nullptr};
+  Srodowisko cached{fs, codec, cache, nullptr};
   FUZZ_CHECK(analizuj_mmd(kat, mmd, opcje, cached) == lines);
   FUZZ_CHECK(analizuj_mmd(kat, mmd, opcje, cached) == lines);
 
@@ -75,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  2 * std::max<std::size_t>(1, cab_rows));
 
   FUZZ_CHECK(fs.create_or_empty(wynik));
-  FUZZ_CHECK(czytaj_mmd(kat, mmd, opcje, plain, wynik));
+  ModelCache another;
+  Srodowisko writing{fs, codec, another, nullptr};
+  FUZZ_CHECK(czytaj_mmd(kat, mmd, opcje, writing, wynik));
   FUZZ_CHECK(fs.bytes(wynik) == expected);
   FUZZ_CHECK(fs.bytes(kat + mmd) == parts[0]);
   for (const auto& [path, bytes] : written) FUZZ_CHECK(fs.has(path) && fs.bytes(path) == bytes);

@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto expected = by_the_rules(bytes, *codec);
     for (bool chopped : {false, true}) {
       MemoryFile file(bytes, chopped);
-      bool error = false;
-      const Model model = parsuj_e3d(file, *codec, &error);
-      FUZZ_CHECK(!error);
+      const ParsedModel parsed = parsuj_e3d(file, *codec);
+      FUZZ_CHECK(!parsed.read_error);
+      const Model& model = parsed.model;
       FUZZ_CHECK(model.wczytano && model.wczytano_e3d);
       FUZZ_CHECK(model.liczba() == expected.size());
       for (std::size_t i = 0; i < expected.size(); ++i) {

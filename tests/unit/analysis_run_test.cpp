@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "run/analysis_run.h"
@@ -28,7 +31,7 @@ TEST(WykonajAnalize, ShowsEachFileAndWritesItsLinesInListOrder) {
   fs.add_file("/prog/wynik.txt", "stare\r\n");
   RunState state = state_for("/gry/");
   test::RecordingObserver obs;
-  const RunOutcome out = wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs);
+  const RunOutcome out = wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs);
   EXPECT_EQ(out.status, RunStatus::kFindings);
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::cp("Plik: /gry/Dynamic/a/lok.mmd" + kR1 + "\r\n" +
                                                   "Plik: /gry/Dynamic/b/lok.mmd" + kR1 + "\r\n"));
@@ -38,8 +41,6 @@ TEST(WykonajAnalize, ShowsEachFileAndWritesItsLinesInListOrder) {
                      "phase:FAZA - Czytanie plików mmd...", "file:Czytam plik: /gry/Dynamic/a/lok.mmd", "events",
                      "phase:FAZA - Czytanie plików mmd...", "file:Czytam plik: /gry/Dynamic/b/lok.mmd", "events",
                      "phase:", "file:", "enabled:1", "busy:0"}));
-  EXPECT_TRUE(state.pliki_mmd.empty());
-  EXPECT_TRUE(state.pomijaj_identyczne);
 }
 
 TEST(WykonajAnalize, NothingFoundDeletesTheResultFile) {
@@ -48,7 +49,7 @@ TEST(WykonajAnalize, NothingFoundDeletesTheResultFile) {
   fs.add_file("/prog/wynik.txt", "z poprzedniej analizy\r\n");
   RunState state = state_for("/gry/");
   test::RecordingObserver obs;
-  EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs).status,
+  EXPECT_EQ(wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs).status,
             RunStatus::kNoFindings);
   EXPECT_FALSE(fs.has("/prog/wynik.txt"));
   EXPECT_EQ(obs.label1, "");
@@ -63,13 +64,14 @@ TEST(WykonajAnalize, TheCheckBoxIsReadForEachRun) {
   fs.add_file("/gry/Dynamic/lok.t3d", "name: kadlub\r\n");
   RunState state = state_for("/gry/");
   test::RecordingObserver obs;
-  EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs).status,
+  EXPECT_EQ(wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs).status,
             RunStatus::kFindings);  // cab 2 has no name
   const std::string cab2 = "Plik: /gry/Dynamic/lok.mmd Brak definicji modelu kabiny lub brak pliku t3d kabiny. "
                            "Plik t3d z kabina \r\n";
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"), cab2);
-  EXPECT_TRUE(state.pomijaj_identyczne);
-  wykonaj_analize(state, false, fs, test::cp1250(), test::polish_collation(), obs);
+  RunOptions analyse_same_cab;
+  analyse_same_cab.skip_same_cab = false;
+  wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, analyse_same_cab);
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
             "Plik: /gry/Dynamic/lok.mmd Plik t3d: LOK.t3d Brak submodelu: drzwi z wpisu mmd: r:\r\n" + cab2);
 }
@@ -105,7 +107,7 @@ TEST(WykonajAnalize, EveryJobsValueGivesTheSameBytesAndModelsAreParsedOnce) {
     test::RecordingObserver obs;
     RunOptions opts;
     opts.jobs = jobs;
-    const RunOutcome out = wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts);
+    const RunOutcome out = wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
     ASSERT_EQ(out.status, RunStatus::kFindings);
     EXPECT_EQ(out.files, 108u);
     // Per folder: lok.t3d and kab.t3d; kabx.t3d and the binary forms are found
@@ -136,17 +138,17 @@ TEST(WykonajAnalize, AModelChangedBetweenRunsIsReadAgain) {
     test::RecordingObserver obs;
     RunOptions opts;
     opts.jobs = jobs;
-    EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
+    EXPECT_EQ(wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
               RunStatus::kFindings);
     fs.add_file("/gry/Dynamic/lok/lok.t3d", "name: kadlub\r\nname: kolo_1\r\n");
-    EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
+    EXPECT_EQ(wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
               RunStatus::kNoFindings)
         << "jobs " << jobs;
   }
 }
 
-// Model files that take a while to open, so that workers find models that
-// another worker is still reading.
+// Model files that take a while to open, so that workers ask for models that
+// another worker is still reading, and wait for them.
 class SlowModels : public test::FakeFileSystem {
  public:
   std::unique_ptr<InputFile> open_read(const std::string& path) override {
@@ -155,7 +157,7 @@ class SlowModels : public test::FakeFileSystem {
   }
 };
 
-TEST(WykonajAnalize, VehiclesWhoseModelIsBeingReadAreFinishedLaterWithTheSameBytes) {
+TEST(WykonajAnalize, WorkersWaitForAModelBeingReadAndGiveTheSameBytes) {
   std::string first;
   for (unsigned jobs : {1u, 8u}) {
     SlowModels fs;
@@ -164,13 +166,13 @@ TEST(WykonajAnalize, VehiclesWhoseModelIsBeingReadAreFinishedLaterWithTheSameByt
     test::RecordingObserver obs;
     RunOptions opts;
     opts.jobs = jobs;
-    const RunOutcome out = wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts);
+    const RunOutcome out = wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
     EXPECT_EQ(out.files, 96u);
     EXPECT_EQ(out.models_parsed, 4u * 2u);
     for (int f = 0; f < 4; ++f) {
       const std::string dir = installation_folder(f);
       EXPECT_EQ(fs.opens[dir + "kab.t3d"], 1) << dir;
-      // A vehicle set aside is not read again when it is taken up.
+      // Each vehicle file is read once.
       for (int v = 0; v < 24; ++v) EXPECT_EQ(fs.opens[dir + "v" + std::to_string(v) + ".mmd"], 1) << dir << v;
     }
     const std::string bytes = fs.bytes("/prog/wynik.txt");
@@ -179,6 +181,47 @@ TEST(WykonajAnalize, VehiclesWhoseModelIsBeingReadAreFinishedLaterWithTheSameByt
     else
       EXPECT_EQ(bytes, first) << "jobs " << jobs;
   }
+}
+
+// The workers stay a bounded number of files ahead of the file the window
+// shows, so a run held by a modal window (the help window) holds them too.
+TEST(WykonajAnalize, WorkersStayABoundedNumberOfFilesAheadOfTheWindow) {
+  class Watching : public test::FakeFileSystem {
+   public:
+    std::atomic<long> shown{0};  // the file the window shows
+    std::mutex mutex;
+    long lead = 0;  // the most files a worker opened ahead of it
+    std::unique_ptr<InputFile> open_read(const std::string& path) override {
+      if (path.ends_with(".mmd")) {
+        const long k = std::stol(path.substr(path.size() - 9, 5));
+        std::lock_guard lock(mutex);
+        lead = std::max(lead, k - shown.load());
+      }
+      return FakeFileSystem::open_read(path);
+    }
+  };
+  class Showing : public test::RecordingObserver {
+   public:
+    explicit Showing(Watching& fs) : fs_(fs) {}
+    void progress(std::size_t done, std::size_t) override { fs_.shown = static_cast<long>(done); }
+
+   private:
+    Watching& fs_;
+  };
+  Watching fs;
+  constexpr int kFiles = 2000;
+  char name[32];
+  for (int v = 0; v < kFiles; ++v) {
+    std::snprintf(name, sizeof name, "/gry/Dynamic/a/v%05d.mmd", v);
+    fs.add_file(name, "animxprefix: x\r\n");
+  }
+  RunState state = state_for("/gry/");
+  Showing obs(fs);
+  RunOptions opts;
+  opts.jobs = 4;
+  const RunOutcome out = wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
+  EXPECT_EQ(out.lines, static_cast<std::size_t>(kFiles));
+  EXPECT_LE(fs.lead, 256) << "of " << kFiles;
 }
 
 TEST(WykonajAnalize, StopRequestKeepsTheLinesWritten) {
@@ -190,7 +233,7 @@ TEST(WykonajAnalize, StopRequestKeepsTheLinesWritten) {
     obs.stop_after = 2;
     RunOptions opts;
     opts.jobs = jobs;
-    EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
+    EXPECT_EQ(wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
               RunStatus::kStopped);
     EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
               test::cp("Plik: /gry/Dynamic/a.mmd" + kR1 + "\r\nPlik: /gry/Dynamic/b.mmd" + kR1 + "\r\n"));
@@ -217,7 +260,7 @@ TEST(WykonajAnalize, ResultFileFaultsAreErrors) {
     fs.delete_fails = c.del;
     RunState state = state_for("/gry/");
     test::RecordingObserver obs;
-    EXPECT_EQ(wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs).status,
+    EXPECT_EQ(wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs).status,
               RunStatus::kResultFileError)
         << c.name;
     EXPECT_EQ(obs.errors, c.errors) << c.name;
@@ -233,7 +276,7 @@ TEST(WykonajAnalize, TargetsRestrictTheRun) {
   test::RecordingObserver obs;
   RunOptions opts;
   opts.targets = {"/gry/Dynamic/d.mmd", "/gry/Dynamic/b", "/gry/Dynamic/b/y.mmd"};
-  wykonaj_analize(state, true, fs, test::cp1250(), test::polish_collation(), obs, opts);
+  wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
             test::cp("Plik: /gry/Dynamic/b/c/z.mmd" + kR1 + "\r\nPlik: /gry/Dynamic/b/y.mmd" + kR1 +
                      "\r\nPlik: /gry/Dynamic/d.mmd" + kR1 + "\r\n"));

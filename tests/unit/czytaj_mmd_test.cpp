@@ -77,7 +77,8 @@ void run_cases(const std::vector<ReportCase>& cases) {
     fs.add_folder("/program/");
     for (const auto& [name, bytes] : c.files) fs.add_file(kKat + name, bytes);
     RecordingWarnings warnings;
-    Srodowisko env{fs, cp1250(), nullptr, &warnings};
+    ModelCache cache;
+    Srodowisko env{fs, cp1250(), cache, &warnings};
     const OpcjeAnalizy opcje{c.pomijaj_identyczne, c.poczatki_kabin};
     EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", opcje, env, kWynik));
     EXPECT_EQ(result_of(fs), expected_bytes(c.expected));
@@ -103,7 +104,8 @@ TEST(Report, LineBytesInTheCodePage) {
   // Written out byte by byte: cp1250 letters, CR LF, R2's final space.
   FakeFileSystem fs;
   fs.add_file(kKat + "lok.mmd", cp(crlf({"animkoloprefix: kółko", "ruch: Łapa mov 1"})));
-  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ModelCache cache;
+  Srodowisko env{fs, cp1250(), cache, nullptr};
   ASSERT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
   EXPECT_EQ(
       fs.bytes(kWynik),
@@ -122,7 +124,8 @@ TEST(Report, NamesReachTheLineAsWritten) {
                        "Ruch1: Drzwi_L mov 1", "Ruch2: Łącznik rot 1"})));
   fs.add_file(kKat + "m.t3d", cp(t3d({"żółw_1"})));
   fs.add_file(kKat + "Kabina.t3d", cp(t3d({"drzwi_l", "ŁĄCZNIK_2"})));
-  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ModelCache cache;
+  Srodowisko env{fs, cp1250(), cache, nullptr};
   ASSERT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
   EXPECT_EQ(fs.bytes(kWynik),
             "Plik: /gry/Dynamic/lok/lok.mmd Plik t3d: Kabina.t3d Brak submodelu: "
@@ -137,7 +140,8 @@ TEST(Report, FolderNamesInTheCodePage) {
   FakeFileSystem fs;
   const std::string kat = "/gry/Dynamic/Łódź Ω/";
   fs.add_file(kat + "wagon.mmd", crlf({"animkoloprefix: kolo"}));
-  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ModelCache cache;
+  Srodowisko env{fs, cp1250(), cache, nullptr};
   ASSERT_TRUE(czytaj_mmd(kat, "wagon.mmd", OpcjeAnalizy{}, env, kWynik));
   EXPECT_EQ(fs.bytes(kWynik).substr(0, 40), "Plik: /gry/Dynamic/\xa3\xf3\x64\x9f ?/wagon.mmd Brak");
 }
@@ -458,7 +462,8 @@ TEST(Report, UnreadableFiles) {
       for (const auto& [name, bytes] : c.files) fs.add_file(kKat + name, bytes);
       (open_fails ? fs.cannot_open : fs.read_fails).insert(kKat + c.broken);
       RecordingWarnings warnings;
-      Srodowisko env{fs, cp1250(), nullptr, &warnings};
+      ModelCache cache;
+      Srodowisko env{fs, cp1250(), cache, &warnings};
       EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
       EXPECT_EQ(result_of(fs), expected_bytes(c.expected));
       ASSERT_FALSE(warnings.texts.empty());
@@ -473,7 +478,8 @@ TEST(Report, ModelsAreReadOnlyWhenEntriesAreChecked) {
   fs.add_file(kKat + "lok.mmd", crlf({"models: m.t3d", "cab1model: k.t3d", "cab2model: k2.t3d"}));
   for (const char* name : {"m.t3d", "m.e3d", "k.t3d", "k.e3d", "k2.t3d"})
     fs.add_file(kKat + name, e3d({"x"}));
-  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ModelCache cache;
+  Srodowisko env{fs, cp1250(), cache, nullptr};
   EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
   EXPECT_FALSE(fs.has(kWynik));
   EXPECT_EQ(fs.opens.size(), 1u);
@@ -484,7 +490,8 @@ TEST(Report, AppendsToTheResultFile) {
   FakeFileSystem fs;
   fs.add_file(kWynik, "poprzednia\r\n");
   fs.add_file(kKat + "lok.mmd", crlf({"animkoloprefix: kolo"}));
-  Srodowisko env{fs, cp1250(), nullptr, nullptr};
+  ModelCache cache;
+  Srodowisko env{fs, cp1250(), cache, nullptr};
   EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{}, env, kWynik));
   EXPECT_EQ(fs.bytes(kWynik), "poprzednia\r\n" + cp(R1) + "\r\n");
 
@@ -492,7 +499,7 @@ TEST(Report, AppendsToTheResultFile) {
   EXPECT_FALSE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{}, env, kWynik));
 }
 
-TEST(ModelCacheUse, AModelBeingReadIsNotWaitedForWhenAskedNotTo) {
+TEST(ModelCacheUse, AModelBeingReadIsWaitedForAndReadOnce) {
   ModelCache cache;
   std::promise<void> go;
   std::shared_future<void> released = go.get_future().share();
@@ -506,20 +513,18 @@ TEST(ModelCacheUse, AModelBeingReadIsNotWaitedForWhenAskedNotTo) {
     m.index();
     return m;
   };
-  std::thread reader([&] { EXPECT_TRUE(cache.get("m", slow)->wczytano); });
+  std::shared_ptr<const Model> first;
+  std::thread reader([&] { first = cache.get("m", slow); });
   loading.get_future().wait();
-  int called = 0;
-  const std::function<void()> when_ready = [&] { ++called; };
   auto never = []() -> Model { ADD_FAILURE() << "loaded twice"; return {}; };
-  EXPECT_EQ(cache.get_or_notify("m", never, when_ready), nullptr);
-  EXPECT_EQ(called, 0);
+  std::shared_ptr<const Model> second;
+  std::thread waiter([&] { second = cache.get("m", never); });
   go.set_value();
   reader.join();
-  EXPECT_EQ(called, 1);  // by the reading thread, once
-  const auto model = cache.get_or_notify("m", never, when_ready);
-  ASSERT_NE(model, nullptr);
-  EXPECT_EQ(model->nazwa(0), "kolo");
-  EXPECT_EQ(called, 1);
+  waiter.join();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(second->nazwa(0), "kolo");
   EXPECT_EQ(cache.loads(), 1u);
 }
 
@@ -564,7 +569,7 @@ TEST(ModelCacheUse, ASharedModelIsParsedOnce) {
   fs.add_file(kKat + "wspolna.t3d", t3d({"drzwi", "y_on=1", "y_off=1"}));
   ModelCache cache;
   RecordingWarnings warnings;
-  Srodowisko env{fs, cp1250(), &cache, &warnings};
+  Srodowisko env{fs, cp1250(), cache, &warnings};
   const OpcjeAnalizy opcje{true, {}};
 
   ASSERT_TRUE(czytaj_mmd(kKat, "a.mmd", opcje, env, kWynik));

@@ -1,6 +1,7 @@
 // The model readers: which form of a model is read, and which submodels and
 // selfillum states each form gives.
 
+#include "analysis/model_cache.h"
 #include "analysis/model_reader.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ using test::RecordingWarnings;
 
 const std::string kKat = "/d/Dynamic/lok/";
 
-// "(brak)" when no model file was accepted, else the form and the rows,
+// "(brak)" when no model file was read, else the form and the rows,
 // each with "=1" / "=2" for a selfillum state.
 std::string opis(const Model& m) {
   if (!m.wczytano) return "(brak)";
@@ -39,7 +40,8 @@ std::string opis(const Model& m) {
 
 std::string read(FakeFileSystem& fs, const std::string& plik_modelu,
                  RecordingWarnings* warnings = nullptr) {
-  return opis(*czytaj_model(fs, cp1250(), kKat, plik_modelu, nullptr, warnings));
+  ModelCache cache;
+  return opis(*czytaj_model(fs, cp1250(), kKat, plik_modelu, cache, warnings));
 }
 
 std::string filler(std::size_t n) { return std::string(n, 'x'); }
@@ -299,7 +301,8 @@ TEST(BinaryReader, NamesAreaLongerThan30000Bytes) {
   names.append("\0\0\0ukryty\0"s);
   FakeFileSystem fs;
   fs.add_file(kKat + "m.e3d", e3d(filler(25000), names));
-  const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", nullptr, nullptr);
+  ModelCache cache;
+  const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", cache, nullptr);
   ASSERT_TRUE(model->wczytano_e3d);
   ASSERT_EQ(model->liczba(), 9000u);
   for (int i = 0; i < 9000; ++i) {
@@ -308,6 +311,103 @@ TEST(BinaryReader, NamesAreaLongerThan30000Bytes) {
     ASSERT_EQ(model->nazwa(i), name) << i;
     EXPECT_EQ(model->selfillum(i), 0);
   }
+}
+
+// ------------------------------------------------------ binary chunk files
+
+std::string le32(std::size_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+
+// A chunk: its tag, a length that counts its own 8-byte head, its body.
+std::string chunk(const std::string& tag, const std::string& body) {
+  return tag + le32(8 + body.size()) + body;
+}
+
+// A chunk file: the header with the file's size (or `size` when given), then the chunks.
+std::string chunk_file(const std::string& chunks, const std::string& tag = "E3D0",
+                       std::size_t size = 0) {
+  return tag + le32(size ? size : 8 + chunks.size()) + chunks;
+}
+
+// The chunks of a model before its names; the vertex data spells "nam0" by
+// chance, which a file that is no chunk file is read from.
+const std::string kSub = chunk("SUB0", filler(40));
+const std::string kTra = chunk("TRA0", filler(16));
+const std::string kIdx = chunk("IDX2", filler(24));
+const std::string kVnt = chunk("VNT2", filler(20) + e3d("", "przypadek\0\0\0\0"s) + filler(20));
+const std::string kTex = chunk("TEX0", "tekstury\\lok.dds\0\0\0"s);
+const std::string kNam = chunk("NAM0", "pudlo\0drzwi\0"s);
+const std::string kBefore = kSub + kTra + kIdx + kVnt + kTex;
+
+TEST(BinaryReader, ChunkFiles) {
+  run_binary({
+      {"names last", chunk_file(kBefore + kNam), "e3d:pudlo|drzwi"},
+      {"names early, a chunk after them that looks like names",
+       chunk_file(kSub + chunk("NAM0", "pudlo\0drzwi"s) + chunk("TEX0", "\0obcy\0\0\0"s) + kVnt),
+       "e3d:pudlo|drzwi"},
+      {"names chunk of its head alone", chunk_file(kSub + chunk("NAM0", "") + kTex), "e3d:"},
+      {"third empty piece inside the names chunk",
+       chunk_file(kBefore + chunk("NAM0", "pudlo\0\0\0\0ukryty\0"s)), "e3d:pudlo"},
+      {"the first names chunk", chunk_file(kSub + kNam + chunk("nam0", "drugi\0"s)),
+       "e3d:pudlo|drzwi"},
+      {"no names chunk, a chance marker in the data", chunk_file(kBefore), "e3d:"},
+      {"lower case tags", chunk_file(kBefore + chunk("nam0", "pudlo\0"s), "e3d0"), "e3d:pudlo"},
+      {"mixed case tags", chunk_file(kBefore + chunk("NaM0", "pudlo\0"s), "e3D0"), "e3d:pudlo"},
+      {"exactly 8 bytes: a header and no chunks", chunk_file(""), "e3d:"},
+      {"a chunk of only its head", chunk_file(chunk("PAD0", "") + kNam), "e3d:pudlo|drzwi"},
+      // Not chunk files, or broken chains: the first marker anywhere, as in any binary file.
+      {"another header tag", chunk_file(kBefore + kNam, "E3D1"), "e3d:przypadek"},
+      {"size one byte short", chunk_file(kBefore + kNam, "E3D0", kBefore.size() + kNam.size() + 7),
+       "e3d:przypadek"},
+      {"size one byte over", chunk_file(kBefore + kNam, "E3D0", kBefore.size() + kNam.size() + 9),
+       "e3d:przypadek"},
+      {"a length under 8", chunk_file(kBefore + "PAD0" + le32(7) + "\0\0\0"s + kNam),
+       "e3d:przypadek"},
+      {"a length of 0", chunk_file(kBefore + "PAD0" + le32(0) + kNam), "e3d:przypadek"},
+      {"the last chunk past the end", chunk_file(kBefore + "NAM0" + le32(8 + 13) + "pudlo\0drzwi\0"s),
+       "e3d:przypadek"},
+      {"a length far past the end", chunk_file(kBefore + "NAM0" + le32(0xFFFFFFFF) + "pudlo\0"s),
+       "e3d:przypadek"},
+      {"bytes left over after the last chunk", chunk_file(kBefore + kNam + "\0\0\0"s),
+       "e3d:przypadek"},
+      {"a broken chain after the names chunk", chunk_file(kBefore + kNam + "PAD0" + le32(3)),
+       "e3d:przypadek"},
+      {"7 bytes", "E3D0\x07\0\0"s, "e3d:"},
+      {"8 bytes with another size", "E3D0\x09\0\0\0"s, "e3d:"},
+  });
+}
+
+// The heads tell where the names chunk is: each head is read by itself, then
+// the names chunk's body, and nothing of the megabyte before it.
+TEST(BinaryReader, ChunkFileReadsTheHeadsAndTheNamesOnly) {
+  const std::string vnt = chunk("VNT2", filler(300000) + e3d("", "przypadek\0"s) + filler(700000));
+  const std::string names = "pudlo\0drzwi\0\0\0\0"s;
+  FakeFileSystem fs;
+  fs.add_file(kKat + "m.e3d", chunk_file(kSub + vnt + kTex + chunk("NAM0", names)));
+  EXPECT_EQ(read(fs, "m.t3d"), "e3d:pudlo|drzwi");
+  const std::size_t vnt_at = 8 + kSub.size(), tex_at = vnt_at + vnt.size(),
+                    nam_at = tex_at + kTex.size();
+  const std::vector<std::pair<std::uint64_t, std::size_t>> expected = {
+      {0, 8}, {8, 8}, {vnt_at, 8}, {tex_at, 8}, {nam_at, 8}, {nam_at + 8, names.size()}};
+  EXPECT_EQ(fs.reads[kKat + "m.e3d"], expected);
+}
+
+TEST(BinaryReader, NamesChunkLongerThanAReadEndsAtItsEnd) {
+  // 10000 names of 8 bytes with the NUL: 80000 bytes, more than one read;
+  // the last one is cut by the chunk's end, and the chunk after it is no name.
+  std::string names;
+  for (int i = 0; i < 10000; ++i) names += "sub" + std::to_string(10000 + i).substr(1) + '\0';
+  names.pop_back();
+  FakeFileSystem fs;
+  fs.add_file(kKat + "m.e3d", chunk_file(kSub + chunk("NAM0", names) + chunk("TEX0", "obcy\0"s)));
+  ModelCache cache;
+  const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", cache, nullptr);
+  ASSERT_EQ(model->liczba(), 10000u);
+  EXPECT_EQ(model->nazwa(0), "sub0000");
+  EXPECT_EQ(model->nazwa(9999), "sub9999");
 }
 
 // --------------------------------------------------------------- text reader
@@ -451,7 +551,8 @@ TEST(TextReader, MoreThanAThousandSubmodels) {
         .append("\r\n");
   FakeFileSystem fs;
   fs.add_file(kKat + "m.t3d", bytes);
-  const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", nullptr, nullptr);
+  ModelCache cache;
+  const auto model = czytaj_model(fs, cp1250(), kKat, "m.t3d", cache, nullptr);
   ASSERT_EQ(model->liczba(), 2500u);
   EXPECT_EQ(model->nazwa(2498), "s2499");
   EXPECT_EQ(model->selfillum(2498), '1');

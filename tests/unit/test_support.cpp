@@ -1,20 +1,31 @@
 #include "test_support.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
 namespace kirsal::test {
 
+using namespace std::string_literals;
+
 namespace {
 
 class MemoryFile : public InputFile {
  public:
-  MemoryFile(std::string bytes, bool fails) : bytes_(std::move(bytes)), fails_(fails) {}
+  MemoryFile(std::string bytes, bool fails, std::function<void(std::uint64_t, std::size_t)> record)
+      : bytes_(std::move(bytes)), fails_(fails), record_(std::move(record)) {}
   std::uint64_t size() const override { return bytes_.size(); }
   std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override {
+    record_(offset, n);
     if (fails_) return -1;
     if (offset >= bytes_.size()) return 0;
     const std::size_t k = std::min<std::size_t>(n, bytes_.size() - offset);
@@ -25,6 +36,7 @@ class MemoryFile : public InputFile {
  private:
   std::string bytes_;
   bool fails_;
+  std::function<void(std::uint64_t, std::size_t)> record_;
 };
 
 std::string parent_of(const std::string& path) {
@@ -106,7 +118,11 @@ std::unique_ptr<InputFile> FakeFileSystem::open_read(const std::string& path) {
   const auto it = files_.find(path);
   if (it == files_.end() || cannot_open.count(path)) return nullptr;
   ++opens[path];
-  return std::make_unique<MemoryFile>(it->second, read_fails.count(path) > 0);
+  auto record = [this, path](std::uint64_t offset, std::size_t n) {
+    std::lock_guard lock(mutex_);
+    reads[path].emplace_back(offset, n);
+  };
+  return std::make_unique<MemoryFile>(it->second, read_fails.count(path) > 0, record);
 }
 
 bool FakeFileSystem::create_or_empty(const std::string& path) {
@@ -176,5 +192,101 @@ const Collation& polish_collation() {
 }
 
 std::string cp(const std::string& utf8) { return cp1250().encode(utf8); }
+
+std::string no_main_model(const std::string& mmd) {
+  return "Plik: " + mmd + " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.";
+}
+
+std::string no_cab_model(const std::string& mmd, const std::string& model) {
+  return "Plik: " + mmd +
+         " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " + model;
+}
+
+std::string no_submodel(const std::string& mmd, const std::string& model, const std::string& name,
+                        const std::string& key) {
+  return "Plik: " + mmd + " Plik t3d: " + model + " Brak submodelu: " + name +
+         " z wpisu mmd: " + key;
+}
+
+std::string selfillum_false(const std::string& mmd, const std::string& model,
+                            const std::string& name) {
+  return "Plik: " + mmd + " Plik t3d: " + model + " Submodel: " + name + " ma SelfIllum na False";
+}
+
+std::string selfillum_true(const std::string& mmd, const std::string& model,
+                           const std::string& name) {
+  return "Plik: " + mmd + " Plik t3d: " + model + " Submodel: " + name + " ma SelfIllum na True";
+}
+
+std::string result_bytes(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += cp(l) + "\r\n";
+  return out;
+}
+
+std::string cannot_read(const std::string& path) { return "Nie można odczytać pliku: " + path; }
+std::string cannot_list(const std::string& path) { return "Nie można odczytać folderu: " + path; }
+
+TwoVehicles::TwoVehicles() {
+  state.sciezka_dostepu = "/gry/sym/";
+  state.plik_wyniku = kWynik;
+  fs.add_folder("/prog/");
+  fs.add_file(kLok, cp("models: lok.t3d\r\ncab1model: kab.t3d\r\ncab2model: lok.t3d\r\n"
+                       "animkoloprefix: kolo\r\nruch1: drzwi mov 0 1\r\n"));
+  fs.add_file(kDyn + "lok/lok.e3d", "E3D0nam0\0\0\0\0kolo_1\0\0\0"s);
+  fs.add_file(kDyn + "lok/lok.t3d", "name: rama\r\n");
+  fs.add_file(kDyn + "lok/kab.t3d", "name: drzwi\r\n");
+  fs.add_file(kZwykly, "models: brak.t3d\r\nanimxprefix: x\r\n");
+}
+
+RunOutcome run_analysis(RunState& state, FileSystem& fs, RecordingObserver& obs, unsigned jobs,
+                        const Codec& codec) {
+  RunOptions options;
+  options.jobs = jobs;
+  return wykonaj_analize(state, fs, codec, polish_collation(), obs, options);
+}
+
+std::string cli_path() {
+  if (const char* env = std::getenv("KIRSAL_CLI")) return env;
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return {};
+  std::string dir(self, static_cast<std::size_t>(n));
+  dir = dir.substr(0, dir.rfind('/'));
+  return dir.substr(0, dir.rfind('/')) + "/cli/kirsal-cli";
+}
+
+CliRun run_cli(const std::vector<std::string>& args, const TempDir& t,
+               rlim_t file_limit) {
+  const std::string cli = cli_path();
+  const std::string err_path = t.path() + "stderr.txt";
+  std::vector<std::string> argv_s{cli};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(err, 2);
+    ::dup2(null, 1);
+    if (file_limit != RLIM_INFINITY) {
+      // Past the limit a write fails (EFBIG) instead of killing the process.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit lim { file_limit, file_limit };
+      ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ::setenv("LC_ALL", "pl_PL.UTF-8", 1);
+    ::execv(cli.c_str(), argv.data());
+    ::_exit(127);
+  }
+  CliRun r;
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.err = read_file(err_path);
+  return r;
+}
 
 }  // namespace kirsal::test

@@ -1,8 +1,12 @@
 #pragma once
 // Test helpers: an in-memory file system that can fail on demand, a temporary
-// folder on the real one, and small conveniences.
+// folder on the real one, the result file's line texts, a small made-up
+// installation, kirsal-cli run as a process, and small conveniences.
+
+#include <sys/resource.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -12,6 +16,7 @@
 #include "analysis/warnings.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
+#include "run/analysis_run.h"
 #include "run/observer.h"
 
 namespace kirsal::test {
@@ -37,6 +42,8 @@ class FakeFileSystem : public FileSystem {
 
   /// How many times each file was opened.
   std::map<std::string, int> opens;
+  /// Every read of each file in order: its offset and the bytes asked for.
+  std::map<std::string, std::vector<std::pair<std::uint64_t, std::size_t>>> reads;
 
   bool file_exists(const std::string& path) override;
   bool folder_exists(const std::string& path) override;
@@ -127,5 +134,120 @@ class RecordingMessages : public MessageSink {
 
 /// UTF-8 text in Windows-1250 bytes.
 std::string cp(const std::string& utf8);
+
+/// The texts of the result file's lines, in UTF-8 (see result_bytes).
+std::string no_main_model(const std::string& mmd);
+std::string no_cab_model(const std::string& mmd, const std::string& model);
+std::string no_submodel(const std::string& mmd, const std::string& model, const std::string& name,
+                        const std::string& key);
+std::string selfillum_false(const std::string& mmd, const std::string& model,
+                            const std::string& name);
+std::string selfillum_true(const std::string& mmd, const std::string& model,
+                           const std::string& name);
+
+/// The result file's bytes for these lines: Windows-1250, each ended by CR LF.
+std::string result_bytes(const std::vector<std::string>& lines);
+
+/// The warnings about a file or a folder that cannot be read.
+std::string cannot_read(const std::string& path);
+std::string cannot_list(const std::string& path);
+
+/// Passes every call on, one at a time (so an in-memory file system may serve
+/// worker threads), and records what was opened and what was changed.
+class WatchingFs : public FileSystem {
+  template <typename F>
+  auto locked(F f) {
+    std::lock_guard lock(mutex_);
+    return f();
+  }
+  FileSystem& inner_;
+  std::mutex mutex_;
+
+ public:
+  explicit WatchingFs(FileSystem& inner) : inner_(inner) {}
+
+  std::function<void(const std::string&)> before_open;  // runs before each open_read
+  int appends_left = -1;                                // then every append fails; -1: never
+  std::vector<std::string> opened;
+  std::vector<std::string> changed;  // "create PATH", "append PATH", "delete PATH"
+
+  bool file_exists(const std::string& p) override {
+    return locked([&] { return inner_.file_exists(p); });
+  }
+  bool folder_exists(const std::string& p) override {
+    return locked([&] { return inner_.folder_exists(p); });
+  }
+  std::optional<std::uint64_t> file_length(const std::string& p) override {
+    return locked([&] { return inner_.file_length(p); });
+  }
+  std::optional<FolderListing> list_folder(const std::string& p) override {
+    return locked([&] { return inner_.list_folder(p); });
+  }
+  std::optional<std::string> folder_identity(const std::string& p) override {
+    return locked([&] { return inner_.folder_identity(p); });
+  }
+  std::unique_ptr<InputFile> open_read(const std::string& p) override {
+    return locked([&] {
+      if (before_open) before_open(p);
+      auto file = inner_.open_read(p);
+      if (file) opened.push_back(p);
+      return file;
+    });
+  }
+  bool create_or_empty(const std::string& p) override {
+    return locked([&] {
+      changed.push_back("create " + p);
+      return inner_.create_or_empty(p);
+    });
+  }
+  bool append(const std::string& p, std::string_view bytes) override {
+    return locked([&] {
+      changed.push_back("append " + p);
+      if (appends_left == 0) return false;
+      if (appends_left > 0) --appends_left;
+      return inner_.append(p, bytes);
+    });
+  }
+  bool delete_file(const std::string& p) override {
+    return locked([&] {
+      changed.push_back("delete " + p);
+      return inner_.delete_file(p);
+    });
+  }
+  bool ignores_case() const override { return inner_.ignores_case(); }
+};
+
+/// A run as the window starts it (the cab option on), with `jobs` workers.
+RunOutcome run_analysis(RunState& state, FileSystem& fs, RecordingObserver& obs, unsigned jobs = 1,
+                        const Codec& codec = cp1250());
+
+/// The in-memory installation of the run tests: its Dynamic folder and result file.
+inline const std::string kDyn = "/gry/sym/Dynamic/";
+inline const std::string kWynik = "/prog/wynik.txt";
+
+// Two vehicles. lok has every model and gives no line: its main model comes
+// from the binary form (the text form lacks "kolo"), its cab from text.
+// zwykly always gives one line, to show that the run goes on.
+inline const std::string kLok = kDyn + "lok/lok.mmd";
+inline const std::string kZwykly = kDyn + "zwykly/zwykly.mmd";
+
+struct TwoVehicles {
+  FakeFileSystem fs;
+  RunState state;
+  TwoVehicles();
+};
+
+/// kirsal-cli next to the test program (or $KIRSAL_CLI).
+std::string cli_path();
+
+struct CliRun {
+  int status = -1;
+  std::string err;
+};
+
+/// Runs kirsal-cli with `args`, its error output kept in `t`; `file_limit`
+/// bytes is the largest file it may write.
+CliRun run_cli(const std::vector<std::string>& args, const TempDir& t,
+               rlim_t file_limit = RLIM_INFINITY);
 
 }  // namespace kirsal::test

@@ -1,0 +1,190 @@
+// Huge, binary and odd files where vehicle and model files are expected: the
+// run never holds or crashes, and bytes reach the report unchanged.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "run/analysis_run.h"
+#include "run/config.h"
+#include "test_support.h"
+
+namespace kirsal::test {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(HostileContent, TextModelOfOneHugeLineWithoutTerminator) {
+  // 200 MB, one line, sparse. The reader holds the whole line in memory
+  // (and copies of it while the line is decoded and cleaned).
+  TempDir t;
+  const std::string mmd =
+      t.write("dane/Dynamic/duzy/duzy.mmd",
+              "models: kab.t3d\r\nanimdrzwiprefix: drzwi\r\nanimoknoprefix: okno\r\n");
+  const std::string model = t.write("dane/Dynamic/duzy/kab.t3d", "name: drzwi ");
+  ASSERT_EQ(::truncate(model.c_str(), 200l << 20), 0);
+  RunState state;
+  state.sciezka_dostepu = t.path() + "dane/";
+  state.plik_wyniku = t.path() + "wynik.txt";
+  RecordingObserver obs;
+  run_analysis(state, system_file_system(), obs);
+  EXPECT_TRUE(obs.warnings.empty());
+  EXPECT_EQ(read_file(state.plik_wyniku), result_bytes({no_submodel(mmd, "kab.t3d", "okno", "animoknoprefix:")}));
+}
+
+TEST(HostileContent, NulAndInvalidBytesReachTheReportUnchanged) {
+  // 0x81 and 0x98 are undefined in Windows-1250; 0x81 and 0xFF are no UTF-8.
+  const std::string mmd = kDyn + "bin/bin.mmd";
+  for (const char* name : {"WINDOWS-1250", "UTF-8"}) {
+    SCOPED_TRACE(name);
+    const Codec codec = *Codec::by_name(name);
+    FakeFileSystem fs;
+    fs.add_folder("/prog/");
+    fs.add_file(mmd,
+                "cab1model: kab.t3d\r\n"
+                "ruch: dr\x81zwi mov 0\r\n"
+                "ruch: ok\0no mov 0\r\n"
+                "i-lamp\x98: l\xffmp\r\n"
+                "\0\0\0\r\n"
+                "models\0: inny.t3d\r\n"s);
+    fs.add_file(kDyn + "bin/kab.t3d",
+                "name: dr\x81zwi\r\n"
+                "name: l\xffmp_on\r\n"
+                "selfillum: false\r\n"
+                "\0\0name: \0\r\n"s);
+    RunState state;
+    state.sciezka_dostepu = "/gry/sym/";
+    state.plik_wyniku = kWynik;
+    RecordingObserver obs;
+    run_analysis(state, fs, obs, 1, codec);
+    const std::string p = "Plik: " + mmd + " Plik t3d: kab.t3d ";
+    EXPECT_EQ(fs.bytes(kWynik), p + "Brak submodelu: ok\0no z wpisu mmd: ruch:\r\n"s + p +
+                                    "Submodel: l\xffmp_on ma SelfIllum na False\r\n" + p +
+                                    "Brak submodelu: l\xffmp_off z wpisu mmd: i-lamp\x98:\r\n");
+    EXPECT_TRUE(obs.warnings.empty());
+  }
+}
+
+TEST(HostileContent, NulByteInANameNamesNoOtherFile) {
+  // The path must not end at the NUL and so name lok.t3d (or read it as the
+  // binary form "lok.t3d" + NUL cut to "lok.t3d").
+  TempDir t;
+  const std::string mmd =
+      t.write("dane/Dynamic/lok/lok.mmd", "models: lok.t3d\0.bak\r\nanimkoloprefix: kolo\r\n"s);
+  t.write("dane/Dynamic/lok/lok.t3d", "name: kolo\r\n");
+  RunState state;
+  state.sciezka_dostepu = t.path() + "dane/";
+  state.plik_wyniku = t.path() + "wynik.txt";
+  RecordingObserver obs;
+  run_analysis(state, system_file_system(), obs);
+  EXPECT_EQ(read_file(state.plik_wyniku), cp(no_main_model(mmd)) + "\r\n");
+
+  // Nor in the configured data folder: "dane" + NUL + "x" is no folder.
+  const std::string ini =
+      t.write("kirsal.ini", "[sciezka_dostepu]\r\n" + t.path() + "dane\0x\r\n"s);
+  RunState st;
+  RecordingMessages messages;
+  odczyt_ini(st, ini, system_file_system(), cp1250(), messages);
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Brak podkatalogu DYNAMIC."});
+  EXPECT_EQ(st.sciezka_dostepu, "");
+}
+
+TEST(HostileContent, PipesNamedLikeVehicleAndModelFilesDoNotHoldTheRun) {
+  TempDir t;
+  const std::string dyn = t.mkdir("dane/Dynamic");
+  t.mkdir("dane/Dynamic/f");
+  ASSERT_EQ(::mkfifo((dyn + "f/f.mmd").c_str(), 0644), 0);
+  const std::string g = t.write("dane/Dynamic/g/g.mmd",
+                                "cab1model: kab.t3d\r\ncab2model: kab2.t3d\r\nruch: d mov 0\r\n");
+  t.write("dane/Dynamic/g/kab.t3d", "name: d\r\n");
+  ASSERT_EQ(::mkfifo((dyn + "g/kab.e3d").c_str(), 0644), 0);   // passed over: the text form is read
+  ASSERT_EQ(::mkfifo((dyn + "g/kab2.t3d").c_str(), 0644), 0);  // no model
+  RunState state;
+  state.sciezka_dostepu = t.path() + "dane/";
+  state.plik_wyniku = t.path() + "wynik.txt";
+  RecordingObserver obs;
+  run_analysis(state, system_file_system(), obs);
+  EXPECT_EQ(obs.warnings, std::vector<std::string>{cannot_read(dyn + "f/f.mmd")});
+  EXPECT_EQ(read_file(state.plik_wyniku), result_bytes({no_cab_model(g, "kab2.t3d")}));
+
+  const std::string ini = t.path() + "kirsal.ini";
+  ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0);
+  RunState st;
+  RecordingMessages messages;
+  odczyt_ini(st, ini, system_file_system(), cp1250(), messages);
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Nie można odczytać pliku kirsal.ini."});
+}
+
+TEST(HostileContent, VehicleFileWithHundredThousandEntries) {
+  // Even entries move parts, odd ones indicators. The cab holds the moving
+  // part of every fourth entry and the "_on" lamp (lit) of every other odd one.
+  const std::string mmd = kDyn + "duzo/duzo.mmd";
+  std::string vehicle = "cab1model: kab.t3d\r\n", model;
+  std::vector<std::string> moving, lamps;
+  for (int i = 0; i < 100000; ++i) {
+    const std::string n = std::to_string(i);
+    if (i % 2 == 0) {
+      vehicle += "ruch" + n + ": d" + n + " mov 0\r\n";
+      if (i % 4 == 0)
+        model += "name: d" + n + "\r\n";
+      else
+        moving.push_back(no_submodel(mmd, "kab.t3d", "d" + n, "ruch" + n + ":"));
+    } else {
+      vehicle += "i-l" + n + ": l" + n + "\r\n";
+      if (i % 4 == 1)
+        model += "name: l" + n + "_on\r\nselfillum: true\r\n";
+      else
+        lamps.push_back(no_submodel(mmd, "kab.t3d", "l" + n + "_on", "i-l" + n + ":"));
+      lamps.push_back(no_submodel(mmd, "kab.t3d", "l" + n + "_off", "i-l" + n + ":"));
+    }
+  }
+  FakeFileSystem fs;
+  fs.add_folder("/prog/");
+  fs.add_file(mmd, vehicle);
+  fs.add_file(kDyn + "duzo/kab.t3d", model);
+  RunState state;
+  state.sciezka_dostepu = "/gry/sym/";
+  state.plik_wyniku = kWynik;
+  RecordingObserver obs;
+  const RunOutcome outcome = run_analysis(state, fs, obs);
+  moving.insert(moving.end(), lamps.begin(), lamps.end());
+  EXPECT_EQ(outcome.lines, moving.size());
+  EXPECT_EQ(fs.bytes(kWynik), result_bytes(moving));
+}
+
+TEST(HostileContent, BinaryNamesAreaRunningToTheEndOfTheFile) {
+  // The cab's text form holds all three names: it is never read once the
+  // binary form is accepted.
+  const std::string mmd = kDyn + "e/e.mmd";
+  const std::string missing_a = no_submodel(mmd, "kab.t3d", "a", "ruch:");
+  const std::string missing_b = no_submodel(mmd, "kab.t3d", "b", "ruch:");
+  const std::string missing_c = no_submodel(mmd, "kab.t3d", "c", "ruch:");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"nam0\0\0\0\0a\0b"s, {missing_c}},                      // the last name cut by the end
+      {"nam0\0\0\0\0a\0\0b\0\0"s, {missing_c}},                // two empty pieces, then the end
+      {"nam0\0\0\0\0a\0\0\0b\0c"s, {}},                        // two empty pieces between names
+      {"nam0\0\0\0\0a\0\0\0\0b\0c"s, {missing_b, missing_c}},  // the third empty piece ends it
+      {"xxnam0\1\2"s, {missing_a, missing_b, missing_c}},      // the area starts past the end
+  };
+  for (const auto& [binary, lines] : cases) {
+    SCOPED_TRACE(testing::PrintToString(binary));
+    FakeFileSystem fs;
+    fs.add_folder("/prog/");
+    fs.add_file(mmd, "cab1model: kab.t3d\r\nruch: a mov 0\r\nruch: b mov 0\r\nruch: c mov 0\r\n");
+    fs.add_file(kDyn + "e/kab.e3d", binary);
+    fs.add_file(kDyn + "e/kab.t3d", "name: a\r\nname: b\r\nname: c\r\n");
+    RunState state;
+    state.sciezka_dostepu = "/gry/sym/";
+    state.plik_wyniku = kWynik;
+    RecordingObserver obs;
+    run_analysis(state, fs, obs);
+    EXPECT_EQ(fs.has(kWynik) ? fs.bytes(kWynik) : "", result_bytes(lines));
+    EXPECT_EQ(fs.opens.count(kDyn + "e/kab.t3d"), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace kirsal::test
