@@ -139,7 +139,8 @@ std::vector<std::string> sprawdz_wpisy_mmd(const std::string& kat, const std::st
     const std::string& plik_modelu = w.model_glowny;
     std::shared_ptr<const Model> model;
     if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings);
+      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
+                           opcje.katalog_danych);
     if (model && model->wczytano)
       sprawdz_model_glowny(plik_modelu, w, *model, raport);
     else
@@ -157,7 +158,8 @@ std::vector<std::string> sprawdz_wpisy_mmd(const std::string& kat, const std::st
     if (czy_pominac_kabine(plik_modelu, w, opcje)) continue;
     std::shared_ptr<const Model> model;
     if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings);
+      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
+                           opcje.katalog_danych);
     if (!model || !model->wczytano)
       raport.r2(plik_modelu);
     else {

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "analysis/ascii_ci.h"
+#include "analysis/includes.h"
 #include "analysis/model_reader.h"
 #include "analysis/oczysc_linie.h"
+#include "analysis/warnings.h"
 #include "platform/byte_buffer.h"
 #include "platform/line_reader.h"
 
@@ -90,14 +93,155 @@ void apply_line_rules(std::string_view raw, const Codec& codec, TextModelState& 
   }
 }
 
-}  // namespace
+// Hot: every byte of a text model passes here once (bench/run.sh). Models
+// are mostly numbers, so a 'c' is rare: a block of 64 bytes without one is
+// passed at once (the compiler turns the inner loop into vector compares).
+std::size_t next_c(const char* p, std::size_t from, std::size_t end) {
+  std::size_t i = from;
+  for (; i + 64 <= end; i += 64) {
+    unsigned char any = 0;
+    for (std::size_t k = 0; k < 64; ++k)
+      any |= static_cast<unsigned char>((p[i + k] | 0x20) == 'c');
+    if (any) break;
+  }
+  for (; i < end; ++i)
+    if ((p[i] | 0x20) == 'c') return i;
+  return end;
+}
 
-ParsedModel parsuj_t3d(InputFile& file, const Codec& codec) {
-  TextModelState st;
-  st.model.wczytano = true;
+// Reads a text model's lines into the model, and those of the files its
+// include lines name in their place.
+class T3dParser {
+ public:
+  T3dParser(const Codec& codec, const T3dIncludes* includes)
+      : codec_(codec),
+        includes_(includes),
+        chain_(includes ? includes->path : std::string()),
+        bytes_exact_(codec.ascii_keys_exact()) {
+    st_.model.wczytano = true;
+  }
+
+  /// One file, its "(pN)" replaced by `params` when it is an included one.
+  /// False when it could not be read.
+  bool read(InputFile& file, const std::vector<std::string>* params);
+  Model take() { return std::move(st_.model); }
+
+ private:
+  // p[0, end) holds whole lines, each followed by its terminator.
+  void complete_lines(const char* p, std::size_t end, char term);
+  // The same, include lines too.
+  void lines_and_includes(const char* p, std::size_t end, char term);
+  void include(std::string_view line);
+
+  const Codec& codec_;
+  const T3dIncludes* includes_;
+  IncludeChain chain_;
+  const bool bytes_exact_;
+  TextModelState st_;
+};
+
+void T3dParser::complete_lines(const char* p, std::size_t end, char term) {
+  const bool lf_mode = term == '\n';
+  auto ends_key = [](const char* p, std::size_t colon, std::string_view key) {
+    return colon >= key.size() &&
+           ascii::starts_with_ci(std::string_view(p + colon - key.size(), key.size()), key);
+  };
+  std::size_t line_start = 0;
+  std::size_t from = 0;
+  while (from < end) {
+    const void* colon = std::memchr(p + from, ':', end - from);
+    if (!colon) break;
+    const std::size_t c = static_cast<std::size_t>(static_cast<const char*>(colon) - p);
+    // A line holds a key exactly when one of its colons ends one, and most
+    // colons end other keys: look at the bytes before the colon first. (A
+    // line end between them is no letter, so no key is made across lines.)
+    if (bytes_exact_ && !ends_key(p, c, "name") && !ends_key(p, c, "selfillum")) {
+      from = c + 1;
+      continue;
+    }
+    // The line that holds the colon starts after the last terminator before it.
+    if (const std::size_t k = last_of(p, line_start, c, term); k != c) line_start = k + 1;
+    if (!lf_mode && line_start < c && p[line_start] == '\n' && line_start > 0 &&
+        p[line_start - 1] == '\r')
+      ++line_start;
+    const void* t = std::memchr(p + c, term, end - c);
+    const std::size_t line_end = t ? static_cast<std::size_t>(static_cast<const char*>(t) - p) : end;
+    apply_line_rules(std::string_view(p + line_start, line_end - line_start), codec_, st_);
+    line_start = line_end + 1;
+    if (!lf_mode && line_start < end && p[line_start] == '\n') ++line_start;
+    from = line_start;
+  }
+}
+
+void T3dParser::lines_and_includes(const char* p, std::size_t end, char term) {
+  if (!includes_) {
+    complete_lines(p, end, term);
+    return;
+  }
+  const bool lf_mode = term == '\n';
+  // An include line's first piece is "include": find its 'c', then the line.
+  std::size_t done = 0;
+  for (std::size_t c = next_c(p, 0, end); c < end; c = next_c(p, c + 1, end)) {
+    if (c < 2 || c + 5 > end || !ascii::starts_with_ci(std::string_view(p + c - 2, 7), "include"))
+      continue;
+    const std::size_t word = c - 2;
+    if (c + 5 < end && p[c + 5] != term && !czy_odstep(p[c + 5])) continue;
+    std::size_t line_start = last_of(p, done, word, term);
+    line_start = line_start == word ? done : line_start + 1;
+    if (!lf_mode && line_start < word && p[line_start] == '\n' && line_start > 0 &&
+        p[line_start - 1] == '\r')
+      ++line_start;
+    bool first = true;
+    for (std::size_t i = line_start; i < word && first; ++i) first = czy_odstep(p[i]);
+    if (!first) continue;
+    const void* t = std::memchr(p + c, term, end - c);
+    const std::size_t line_end = t ? static_cast<std::size_t>(static_cast<const char*>(t) - p) : end;
+    complete_lines(p + done, line_start - done, term);
+    include(std::string_view(p + line_start, line_end - line_start));
+    done = line_end + 1;
+    if (!lf_mode && done < end && p[done] == '\n') ++done;
+    if (done >= end) return;
+    c = done - 1;
+  }
+  complete_lines(p + done, end - done, term);
+}
+
+void T3dParser::include(std::string_view line) {
+  // "include FILE PARAM... end": the pieces of the raw line, as cleaning cuts them.
+  std::string_view file;
+  std::vector<std::string> params;
+  for (std::size_t i = nastepny(line, 0, false), k = 0; i < line.size(); ++k) {
+    const std::size_t stop = nastepny(line, i, true);
+    const std::string_view piece = line.substr(i, stop - i);
+    if (k > 0 && ascii::equals_ci(piece, "end")) break;
+    if (k == 1) file = piece;
+    if (k > 1) params.emplace_back(piece);
+    i = nastepny(line, stop, false);
+  }
+  if (file.empty()) return;
+  std::string path;
+  const auto opened = open_included(includes_->fs, includes_->katalog_danych, codec_.decode(file),
+                                    chain_, includes_->warnings, path);
+  if (!opened) return;
+  // A file that cannot be read adds nothing: what it added is taken back.
+  const std::size_t count = st_.model.liczba();
+  const char last_state = count > 0 ? st_.model.selfillum(count - 1) : 0;
+  const bool awaiting = st_.czeka_selfillum;
+  chain_.enter(path);
+  const bool ok = read(*opened, &params);
+  chain_.leave();
+  if (!ok) {
+    st_.model.obetnij(count);
+    if (count > 0) st_.model.ustaw_selfillum(last_state);
+    st_.czeka_selfillum = awaiting;
+    if (includes_->warnings) includes_->warnings->warning(warning_cannot_read(path));
+  }
+}
+
+bool T3dParser::read(InputFile& file, const std::vector<std::string>* params) {
   bool failed = false;
   const bool lf_mode = holds_no_cr(file, &failed);
-  if (failed) return {std::move(st.model), true};
+  if (failed) return false;
   const char term = lf_mode ? '\n' : '\r';
   constexpr std::size_t kChunk = 128 * 1024;
 
@@ -110,39 +254,12 @@ ParsedModel parsuj_t3d(InputFile& file, const Codec& codec) {
   std::uint64_t at = 0;
   const std::uint64_t size = file.size();
 
-  const bool bytes_exact = codec.ascii_keys_exact();
-  auto ends_key = [](const char* p, std::size_t colon, std::string_view key) {
-    return colon >= key.size() &&
-           ascii::starts_with_ci(std::string_view(p + colon - key.size(), key.size()), key);
-  };
-
-  // p[0, end) holds whole lines, each followed by its terminator.
-  auto process_complete_lines = [&](const char* p, std::size_t end) {
-    std::size_t line_start = 0;
-    std::size_t from = 0;
-    while (from < end) {
-      const void* colon = std::memchr(p + from, ':', end - from);
-      if (!colon) break;
-      const std::size_t c = static_cast<std::size_t>(static_cast<const char*>(colon) - p);
-      // A line holds a key exactly when one of its colons ends one, and most
-      // colons end other keys: look at the bytes before the colon first. (A
-      // line end between them is no letter, so no key is made across lines.)
-      if (bytes_exact && !ends_key(p, c, "name") && !ends_key(p, c, "selfillum")) {
-        from = c + 1;
-        continue;
-      }
-      // The line that holds the colon starts after the last terminator before it.
-      if (const std::size_t k = last_of(p, line_start, c, term); k != c) line_start = k + 1;
-      if (!lf_mode && line_start < c && p[line_start] == '\n' && line_start > 0 &&
-          p[line_start - 1] == '\r')
-        ++line_start;
-      const void* t = std::memchr(p + c, term, end - c);
-      const std::size_t line_end =
-          t ? static_cast<std::size_t>(static_cast<const char*>(t) - p) : end;
-      apply_line_rules(std::string_view(p + line_start, line_end - line_start), codec, st);
-      line_start = line_end + 1;
-      if (!lf_mode && line_start < end && p[line_start] == '\n') ++line_start;
-      from = line_start;
+  auto process = [&](const char* p, std::size_t end) {
+    if (params && std::memchr(p, '(', end)) {
+      const std::string text = substitute_parameters(std::string_view(p, end), *params);
+      lines_and_includes(text.data(), text.size(), term);
+    } else {
+      lines_and_includes(p, end, term);
     }
   };
 
@@ -150,7 +267,7 @@ ParsedModel parsuj_t3d(InputFile& file, const Codec& codec) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at));
     if (buf.size() - len < want + 1) buf.resize(std::max(2 * buf.size(), len + want + 1));
     const std::int64_t n = file.read_at(at, buf.data() + len, want);
-    if (n < 0) return {std::move(st.model), true};
+    if (n < 0) return false;
     if (n == 0) break;
     at += static_cast<std::uint64_t>(n);
     std::size_t begin = 0;
@@ -174,7 +291,7 @@ ParsedModel parsuj_t3d(InputFile& file, const Codec& codec) {
       else if (consumed == len)
         skip_lf = true;
     }
-    process_complete_lines(buf.data() + begin, consumed - begin);
+    process(buf.data() + begin, consumed - begin);
     std::memmove(buf.data(), buf.data() + consumed, len - consumed);
     len -= consumed;
     scanned = 0;
@@ -185,9 +302,17 @@ ParsedModel parsuj_t3d(InputFile& file, const Codec& codec) {
       buf.push_back(term);
     else
       buf[len] = term;
-    process_complete_lines(buf.data(), len + 1);
+    process(buf.data(), len + 1);
   }
-  return {std::move(st.model), false};
+  return true;
+}
+
+}  // namespace
+
+ParsedModel parsuj_t3d(InputFile& file, const Codec& codec, const T3dIncludes* includes) {
+  T3dParser parser(codec, includes);
+  const bool ok = parser.read(file, nullptr);
+  return {parser.take(), !ok};
 }
 
 }  // namespace kirsal
