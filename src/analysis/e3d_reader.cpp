@@ -4,110 +4,16 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
 
 #include "analysis/model_reader.h"
 #include "platform/byte_buffer.h"
+#include "platform/byte_scan.h"
 
 namespace kirsal {
 
 namespace {
 
 constexpr std::size_t kBlock = 128 * 1024;  // fits the cache: the kernel copies faster
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define KIRSAL_HAVE_AVX2_PATH 1
-// The same search 32 bytes at a time, where the processor has AVX2 (most
-// machines of the last ten years): the binary models are most of the bytes a
-// run reads. Returns the marker's position with *found set, or else where
-// the search of the last bytes goes on.
-__attribute__((target("avx2"))) std::size_t find_ascii_marker_avx2(const unsigned char* p,
-                                                                     std::size_t len,
-                                                                     bool* found) {
-  const __m256i bit = _mm256_set1_epi8(0x20);
-  const __m256i n = _mm256_set1_epi8('n'), a = _mm256_set1_epi8('a'), m = _mm256_set1_epi8('m'),
-                z = _mm256_set1_epi8('0');
-#define load(k) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + (k)))
-  // Two of the four bytes first, "m" and "0" side by side: rare in model data
-  // (the "0" alone is not), so a block of 128 bytes is mostly passed at once.
-#define m0_at(k)                                                                 \
-  _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load((k) + 2), bit), m), \
-                   _mm256_cmpeq_epi8(load((k) + 3), z))
-  std::size_t i = 0;
-  for (; i + 131 <= len; i += 128) {
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(m0_at(i), m0_at(i + 32)),
-                                        _mm256_or_si256(m0_at(i + 64), m0_at(i + 96)));
-    if (_mm256_testz_si256(any, any)) continue;
-    for (std::size_t k = i; k < i + 128; k += 32) {
-      const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
-          _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(k), bit), n),
-                           _mm256_cmpeq_epi8(_mm256_or_si256(load(k + 1), bit), a)),
-          m0_at(k))));
-      if (mask) {
-        *found = true;
-        return k + static_cast<std::size_t>(__builtin_ctz(mask));
-      }
-    }
-  }
-#undef m0_at
-#undef load
-  return i;
-}
-
-bool has_avx2() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-}
-#endif
-
-// Position of the first ASCII "nam0" in any case in p[0, len), or len.
-std::size_t find_ascii_marker(const unsigned char* p, std::size_t len) {
-  std::size_t i = 0;
-#if defined(KIRSAL_HAVE_AVX2_PATH)
-  if (has_avx2()) {
-    bool found = false;
-    i = find_ascii_marker_avx2(p, len, &found);
-    if (found) return i;
-  }
-#endif
-#if defined(__SSE2__)
-  // The '0' is rare in model data: look for it 64 bytes at a time, and test
-  // the three letters before it only in the sixteen bytes that hold one.
-  const __m128i bit = _mm_set1_epi8(0x20);
-  const __m128i n = _mm_set1_epi8('n'), a = _mm_set1_epi8('a'), m = _mm_set1_epi8('m'),
-                z = _mm_set1_epi8('0');
-  auto load = [&](std::size_t k) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-  };
-  auto markers_at = [&](std::size_t k) {  // candidate starts k .. k + 15
-    return _mm_movemask_epi8(
-        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(load(k), bit), n),
-                                    _mm_cmpeq_epi8(_mm_or_si128(load(k + 1), bit), a)),
-                      _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(load(k + 2), bit), m),
-                                    _mm_cmpeq_epi8(load(k + 3), z))));
-  };
-  for (; i + 67 <= len; i += 64) {
-    const __m128i zeros = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(load(i + 3), z), _mm_cmpeq_epi8(load(i + 19), z)),
-        _mm_or_si128(_mm_cmpeq_epi8(load(i + 35), z), _mm_cmpeq_epi8(load(i + 51), z)));
-    if (_mm_movemask_epi8(zeros) == 0) continue;
-    for (std::size_t k = i; k < i + 64; k += 16)
-      if (const int mask = markers_at(k)) return k + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-  for (; i + 19 <= len; i += 16)
-    if (const int mask = markers_at(i)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-#endif
-  for (; i + 4 <= len; ++i)
-    if ((p[i] | 0x20) == 'n' && (p[i + 1] | 0x20) == 'a' && (p[i + 2] | 0x20) == 'm' &&
-        p[i + 3] == '0')
-      return i;
-  return len;
-}
 
 // Offset of the first "nam0" (any case) in the file, or -1. A marker that
 // straddles two reads is found: each read keeps the last three bytes.
@@ -132,7 +38,7 @@ std::int64_t find_marker(InputFile& file, const Codec& codec, ByteBuffer& buf, b
              codec.folded_ascii(p[i + 2]) == 'm' && codec.folded_ascii(p[i + 3]) == '0';
     };
     if (codec.ascii_keys_exact()) {
-      if (const std::size_t at = find_ascii_marker(p, len); at < len)
+      if (const std::size_t at = find_nam0(std::string_view(buf.data(), len)); at < len)
         return static_cast<std::int64_t>(base + at);
     } else {
       for (std::size_t i = 0; i + 4 <= len; ++i)

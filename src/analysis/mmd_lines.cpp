@@ -209,22 +209,25 @@ void Rozwijacz::dolacz(const Dolaczenie& d) {
 
 }  // namespace
 
-bool skanuj_wierszami(FileSystem& fs, const Codec& codec, const std::string& path,
-                      InputFile& file, const std::string_view* data, WarningSink* warnings,
-                      WpisyMmd& wpisy) {
-  Rozwijacz rozwijacz(fs, codec, path, warnings, wpisy);
-  Rozwijacz::Plik plik(rozwijacz, nullptr);
-  bool ok = true;
-  if (data) {
-    for_each_line(*data, [&](std::string_view linia) { plik.linia(linia); });
-  } else {
-    LineReader reader(file);
-    for (std::string linia; reader.next(linia);) plik.linia(linia);
-    ok = !reader.failed();
-  }
-  plik.koniec();
-  rozwijacz.skaner().koniec();
-  return ok;
+struct WierszeMmd::Stan {
+  Stan(FileSystem& fs, const Codec& codec, const std::string& path, WarningSink* warnings,
+       WpisyMmd& wpisy)
+      : rozwijacz(fs, codec, path, warnings, wpisy), plik(rozwijacz, nullptr) {}
+  Rozwijacz rozwijacz;
+  Rozwijacz::Plik plik;
+};
+
+WierszeMmd::WierszeMmd(FileSystem& fs, const Codec& codec, const std::string& path,
+                       WarningSink* warnings, WpisyMmd& wpisy)
+    : stan_(std::make_unique<Stan>(fs, codec, path, warnings, wpisy)) {}
+
+WierszeMmd::~WierszeMmd() = default;
+
+void WierszeMmd::linia(std::string_view surowa) { stan_->plik.linia(surowa); }
+
+void WierszeMmd::koniec() {
+  stan_->plik.koniec();
+  stan_->rozwijacz.skaner().koniec();
 }
 
 }  // namespace kirsal

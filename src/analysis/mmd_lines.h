@@ -2,6 +2,7 @@
 // A vehicle file read line by line, with its included files in place, its
 // blocks joined and its cab sections read.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,12 +14,23 @@ namespace kirsal {
 /// section line; a file without any is read by its lines alone.
 bool moze_miec_bloki(std::string_view dane);
 
-/// The entries of the vehicle file at `path`: its lines come from `data`
-/// when given (the whole file), else from `file`. False on a read error of
-/// the file itself; an included file that cannot be read gives a warning and
-/// adds nothing.
-bool skanuj_wierszami(FileSystem& fs, const Codec& codec, const std::string& path,
-                      InputFile& file, const std::string_view* data, WarningSink* warnings,
-                      WpisyMmd& wpisy);
+/// The lines of the vehicle file at `path`, one by one in order, into
+/// `wpisy`: includes put in place (below the file's folder; an included file
+/// that is missing or cannot be read gives a warning and adds nothing), then
+/// blocks joined and sections read.
+class WierszeMmd {
+ public:
+  WierszeMmd(FileSystem& fs, const Codec& codec, const std::string& path, WarningSink* warnings,
+             WpisyMmd& wpisy);
+  ~WierszeMmd();
+  /// The file's next line, raw.
+  void linia(std::string_view surowa);
+  /// After the file's last line.
+  void koniec();
+
+ private:
+  struct Stan;
+  std::unique_ptr<Stan> stan_;
+};
 
 }  // namespace kirsal

@@ -1,23 +1,17 @@
 #include "analysis/mmd_scanner.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "analysis/ascii_ci.h"
 #include "analysis/mmd_lines.h"
 #include "analysis/oczysc_linie.h"
 #include "analysis/warnings.h"
-#include "platform/byte_buffer.h"
+#include "platform/byte_scan.h"
 #include "platform/line_reader.h"
 
 namespace kirsal {
@@ -86,118 +80,6 @@ void skanuj(std::string_view linia, std::string_view zlozona, WpisyMmd& w, const
   zastosuj(czesci, ile, zlozona.substr(0, zlozona.find(' ')), holds, ruch, w, text);
 }
 
-// The bytes of a whole file looked at 64 at a time: bit i of a word set
-// when byte i of its 64 ends a line (`term`), is a blank that cleaning turns
-// into a space (`blank`), or is an "m" or "r" followed by an "o", in any
-// case (`pair`). Every word the tests look for inside a line ("model",
-// "mov", "rot") begins with such a pair, and cleaning never makes two
-// letters neighbours, so a line without one can feed a test only through its
-// first piece. The lines are then cut and tested on the masks.
-struct Masks {
-  std::vector<std::uint64_t> term, blank, pair;
-};
-
-inline bool is_m_or_r(char ch) {
-  const char l = static_cast<char>(ch | 0x20);
-  return l == 'm' || l == 'r';
-}
-
-// Bytes [from, size) one by one; `from` starts a word.
-void masks_scalar(const char* p, std::size_t from, std::size_t size, char term, Masks& m) {
-  for (std::size_t i = from; i < size; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-    const std::size_t w = i / 64;
-    if (p[i] == term) m.term[w] |= bit;
-    if (czy_odstep(p[i])) m.blank[w] |= bit;
-    if (i + 1 < size && is_m_or_r(p[i]) && (p[i + 1] | 0x20) == 'o') m.pair[w] |= bit;
-  }
-}
-
-#if defined(__SSE2__)
-// Whole words whose 64 bytes and the one after them are in the buffer; the
-// rest is left to masks_scalar. Returns where that starts.
-std::size_t masks_sse2(const char* p, std::size_t size, char term, Masks& m) {
-  const __m128i bit = _mm_set1_epi8(0x20), lm = _mm_set1_epi8('m'), lr = _mm_set1_epi8('r'),
-                lo = _mm_set1_epi8('o'), t = _mm_set1_epi8(term), sp = _mm_set1_epi8(' '),
-                tab = _mm_set1_epi8('\t'), semi = _mm_set1_epi8(';');
-  std::size_t i = 0;
-  for (; i + 65 <= size; i += 64) {
-    std::uint64_t tw = 0, bw = 0, pw = 0;
-    for (unsigned k = 0; k < 64; k += 16) {
-      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k));
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k + 1));
-      const __m128i lower = _mm_or_si128(here, bit);
-      const auto mask = [](__m128i v) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
-      };
-      tw |= mask(_mm_cmpeq_epi8(here, t)) << k;
-      bw |= mask(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, sp), _mm_cmpeq_epi8(here, tab)),
-                              _mm_cmpeq_epi8(here, semi)))
-            << k;
-      pw |= mask(_mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, lm), _mm_cmpeq_epi8(lower, lr)),
-                               _mm_cmpeq_epi8(_mm_or_si128(next, bit), lo)))
-            << k;
-    }
-    m.term[i / 64] = tw;
-    m.blank[i / 64] = bw;
-    m.pair[i / 64] = pw;
-  }
-  return i;
-}
-#endif
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define KIRSAL_HAVE_AVX2_MASKS 1
-// The same 32 bytes at a time, where the processor has AVX2.
-__attribute__((target("avx2"))) std::size_t masks_avx2(const char* p, std::size_t size,
-                                                         char term, Masks& m) {
-  const __m256i bit = _mm256_set1_epi8(0x20), lm = _mm256_set1_epi8('m'),
-                lr = _mm256_set1_epi8('r'), lo = _mm256_set1_epi8('o'),
-                t = _mm256_set1_epi8(term), sp = _mm256_set1_epi8(' '),
-                tab = _mm256_set1_epi8('\t'), semi = _mm256_set1_epi8(';');
-#define KIRSAL_MASK(v) \
-  static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(v)))
-  std::size_t i = 0;
-  for (; i + 65 <= size; i += 64) {
-    std::uint64_t tw = 0, bw = 0, pw = 0;
-    for (unsigned k = 0; k < 64; k += 32) {
-      const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + k));
-      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + k + 1));
-      const __m256i lower = _mm256_or_si256(here, bit);
-      tw |= KIRSAL_MASK(_mm256_cmpeq_epi8(here, t)) << k;
-      bw |= KIRSAL_MASK(_mm256_or_si256(
-                _mm256_or_si256(_mm256_cmpeq_epi8(here, sp), _mm256_cmpeq_epi8(here, tab)),
-                _mm256_cmpeq_epi8(here, semi)))
-            << k;
-      pw |= KIRSAL_MASK(_mm256_and_si256(
-                _mm256_or_si256(_mm256_cmpeq_epi8(lower, lm), _mm256_cmpeq_epi8(lower, lr)),
-                _mm256_cmpeq_epi8(_mm256_or_si256(next, bit), lo)))
-            << k;
-    }
-    m.term[i / 64] = tw;
-    m.blank[i / 64] = bw;
-    m.pair[i / 64] = pw;
-  }
-#undef KIRSAL_MASK
-  return i;
-}
-#endif
-
-void build_masks(std::string_view data, char term, Masks& m) {
-  const std::size_t words = (data.size() + 63) / 64;
-  for (auto* v : {&m.term, &m.blank, &m.pair}) v->assign(words, 0);
-  std::size_t done = 0;
-#if defined(KIRSAL_HAVE_AVX2_MASKS)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) done = masks_avx2(data.data(), data.size(), term, m);
-  else
-#endif
-#if defined(__SSE2__)
-  done = masks_sse2(data.data(), data.size(), term, m);
-#endif
-  masks_scalar(data.data(), done, data.size(), term, m);
-}
-
 // The first bit at or after `from`, before `to`, that is set (or, with
 // kSet false, clear) in `mask`; `to` when there is none.
 template <bool kSet>
@@ -215,17 +97,20 @@ inline std::size_t next_bit(const std::vector<std::uint64_t>& mask, std::size_t 
   return at < to ? at : to;
 }
 
-// The tests on line [s, e) of a buffer with its masks, the raw bytes cleaned
+// The tests on line [s, e) of a block with its masks, the raw bytes cleaned
 // in thought only: the pieces are the runs of bytes between blanks, which
 // are the pieces of the cleaned line, and a key holds no blank, so it lies in
-// the raw line exactly where it lies in the cleaned one.
+// the raw line exactly where it lies in the cleaned one. Every word the tests
+// look for inside a line ("model", "mov", "rot") begins with a pair "mo" or
+// "ro" (`mo_ro`), and cleaning never makes two letters neighbours, so a line
+// without one can feed a test only through its first piece.
 template <typename Text>
-void skanuj_surowa(std::string_view data, const Masks& m, std::size_t s, std::size_t e,
+void skanuj_surowa(std::string_view data, const ByteMasks& m, std::size_t s, std::size_t e,
                    WpisyMmd& w, const Text& text) {
   const std::size_t first = next_bit<false>(m.blank, s, e);
   if (first == e) return;
   const std::string_view line = data.substr(s, e - s);
-  const std::size_t pair = next_bit<true>(m.pair, s, e);
+  const std::size_t pair = next_bit<true>(m.mo_ro, s, e);
   if (pair == e) {
     const std::string_view rest = data.substr(first, e - first);
     if (!ascii::starts_with_ci(rest, "i-") && !ascii::starts_with_ci(rest, "anim")) return;
@@ -242,7 +127,7 @@ void skanuj_surowa(std::string_view data, const Masks& m, std::size_t s, std::si
   // " mov " in the cleaned line is a piece "mov" with a piece before and after it.
   bool model = false;
   bool ruch = false;
-  for (std::size_t p = pair; p < e; p = next_bit<true>(m.pair, p + 1, e)) {
+  for (std::size_t p = pair; p < e; p = next_bit<true>(m.mo_ro, p + 1, e)) {
     if (p + 2 >= e) break;  // the word's third letter is past the line
     const char before = ascii::lower(data[p]);
     const char after = ascii::lower(data[p + 2]);
@@ -270,26 +155,19 @@ void skanuj_surowa(std::string_view data, const Masks& m, std::size_t s, std::si
   zastosuj(czesci, ile, klucz_zlozony, holds, ruch, w, text);
 }
 
-// Every line of `data` through the tests, lines ending as for_each_line
-// ends them: at CR (an LF after it skipped), or at LF in `lf_mode`.
+// Hot: every line of every vehicle file (bench/scan_bench.cpp, bench/run.sh).
+// The lines of a block of whole lines through the tests, on the block's masks.
 template <typename Text>
-void skanuj_bufor(std::string_view data, bool lf_mode, WpisyMmd& w, const Text& text) {
-  thread_local Masks m;  // a run reads thousands of files on each thread
-  build_masks(data, lf_mode ? '\n' : '\r', m);
-  const std::size_t size = data.size();
-  std::size_t start = 0;
-  for (std::size_t t = next_bit<true>(m.term, 0, size); t < size;
-       t = next_bit<true>(m.term, t + 1, size)) {
-    skanuj_surowa(data, m, start, t, w, text);
-    start = t + 1;
-    if (!lf_mode && start < size && data[start] == '\n') ++start;
-  }
-  if (start < size) skanuj_surowa(data, m, start, size, w, text);  // no terminator needed
+void skanuj_blok(std::string_view block, LineEnds ends, WpisyMmd& w, const Text& text) {
+  thread_local ByteMasks m;  // a run reads thousands of files on each thread
+  mark_blanks_and_pairs(block, m);
+  for_each_line(block, ends, [&](std::string_view line) {
+    const auto s = static_cast<std::size_t>(line.data() - block.data());
+    skanuj_surowa(block, m, s, s + line.size(), w, text);
+  });
 }
 
 std::string as_is(std::string_view s) { return std::string(s); }
-
-constexpr std::uint64_t kWholeFile = 16 << 20;
 
 }  // namespace
 
@@ -316,27 +194,25 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
     return wpisy;
   }
   if (file->size() == 0) return wpisy;
-  const std::uint64_t size = file->size();
 
-  bool failed = false;
-  if (size <= kWholeFile) {
-    // A vehicle file is small: one read, and its lines are looked at in place.
-    ByteBuffer buffer(static_cast<std::size_t>(size));
-    const std::int64_t n = file->read_at(0, buffer.data(), size);
-    failed = n < 0;
-    if (!failed) {
-      const std::string_view data(buffer.data(), static_cast<std::size_t>(n));
-      if (codec.ascii_keys_exact() && !moze_miec_bloki(data)) {
-        // Cut and search the bytes as they are; decode only what is kept.
-        auto text = [&](std::string_view piece) { return codec.decode(piece); };
-        skanuj_bufor(data, std::memchr(data.data(), '\r', data.size()) == nullptr, wpisy, text);
-      } else {
-        failed = !skanuj_wierszami(fs, codec, path, *file, &data, warnings, wpisy);
-      }
+  auto text = [&](std::string_view piece) { return codec.decode(piece); };
+  LineBlocks blocks(*file);
+  // From the first block of lines that may hold a block, an include or a
+  // cab section on, the lines are read one by one, in order. Before it,
+  // every line is a line of its own, as both ways read it.
+  std::optional<WierszeMmd> wiersze;
+  std::string_view block;
+  while (blocks.next(block)) {
+    if (!wiersze && codec.ascii_keys_exact() && !moze_miec_bloki(block)) {
+      // Cut and search the bytes as they are; decode only what is kept.
+      skanuj_blok(block, blocks.ends(), wpisy, text);
+      continue;
     }
-  } else {
-    failed = !skanuj_wierszami(fs, codec, path, *file, nullptr, warnings, wpisy);
+    if (!wiersze) wiersze.emplace(fs, codec, path, warnings, wpisy);
+    for_each_line(block, blocks.ends(), [&](std::string_view line) { wiersze->linia(line); });
   }
+  if (wiersze) wiersze->koniec();
+  const bool failed = blocks.failed();
   if (failed) {
     // Half-read entries would give false findings: treat the file as unread.
     if (warnings) warnings->warning(warning_cannot_read(path));

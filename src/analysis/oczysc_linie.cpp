@@ -1,9 +1,5 @@
 #include "analysis/oczysc_linie.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace kirsal {
 
 void oczysc_linie(std::string& linia) {
@@ -36,18 +32,6 @@ std::vector<std::string_view> podziel(std::string_view linia) {
 }
 
 std::size_t nastepny(std::string_view linia, std::size_t i, bool odstep) {
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: lines of vehicle and model files run long.
-  for (; i + 16 <= linia.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(linia.data() + i));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-                     _mm_cmpeq_epi8(v, _mm_set1_epi8(';')))));
-    if (!odstep) mask = ~mask & 0xFFFFu;
-    if (mask) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-#endif
   while (i < linia.size() && czy_odstep(linia[i]) != odstep) ++i;
   return i;
 }

@@ -2,9 +2,9 @@
 // after a name line gives that submodel's self-illumination.
 //
 // Both keys hold a ':', and most of a model is vertex lines without one, so
-// the file is scanned for ':' and only lines that hold one are decoded.
+// each block of lines is searched for ':' and only the lines that hold one
+// go through the rules.
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -14,99 +14,91 @@
 #include "analysis/model_reader.h"
 #include "analysis/oczysc_linie.h"
 #include "analysis/warnings.h"
-#include "platform/byte_buffer.h"
+#include "platform/byte_scan.h"
 #include "platform/line_reader.h"
 
 namespace kirsal {
 
 namespace {
 
-// Position of the last `ch` in p[from, to), or `to` when there is none.
-std::size_t last_of(const char* p, std::size_t from, std::size_t to, char ch) {
-#ifdef __GLIBC__
-  const void* hit = ::memrchr(p + from, ch, to - from);
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - p) : to;
-#else
-  for (std::size_t k = to; k > from; --k)
-    if (p[k - 1] == ch) return k - 1;
-  return to;
-#endif
-}
-
 struct TextModelState {
   Model model;
   bool czeka_selfillum = false;
 };
 
-// The rules on a line whose keys are plain ASCII bytes, read from the raw
-// bytes: a key holds no blank, so it is in the raw line where it is in the
-// cleaned one, and the cleaned line's pieces are the raw line's runs of
-// non-blank bytes. Only the piece that is kept is decoded.
-void apply_line_rules_raw(std::string_view raw, const Codec& codec, TextModelState& st) {
-  const bool name = !raw.starts_with("//") && ascii::contains_ci(raw, "name:");
+// What the rules compare and keep, for a line of raw bytes whose ASCII keys
+// can be searched as they are (Codec::ascii_keys_exact): only the piece that
+// is kept is decoded.
+struct RawLine {
+  const Codec& codec;
+  static bool holds(std::string_view s, std::string_view key) { return ascii::contains_ci(s, key); }
+  static bool is(std::string_view s, std::string_view word) { return ascii::equals_ci(s, word); }
+  std::string keep(std::string_view piece) const { return codec.decode(piece); }
+};
+
+// ... and for a line decoded first.
+struct DecodedLine {
+  static bool holds(std::string_view s, std::string_view key) { return contains_ci(s, key); }
+  static bool is(std::string_view s, std::string_view word) { return equals_ci(s, word); }
+  static std::string_view keep(std::string_view piece) { return piece; }
+};
+
+// The rules on one line, read from the line as it stands: a key holds no
+// blank, so it is in the line where it is in the cleaned one, and the
+// cleaned line's pieces are the line's runs of non-blank bytes.
+template <typename Text>
+void apply_line_rules(std::string_view line, const Text& text, TextModelState& st) {
+  const bool name = !line.starts_with("//") && text.holds(line, "name:");
   if (name) {
     st.czeka_selfillum = true;
-    if (const std::string_view piece = kawalek_surowy(raw, 1); !piece.empty())
-      st.model.dodaj(codec.decode(piece));
+    if (const std::string_view piece = kawalek_surowy(line, 1); !piece.empty())
+      st.model.dodaj(text.keep(piece));
   }
-  // After a name the line is cleaned, so a comment mark after blanks counts.
-  const bool comment = name ? kawalek_surowy(raw, 0).starts_with("//") : raw.starts_with("//");
-  if (!comment && st.czeka_selfillum && ascii::contains_ci(raw, "selfillum:")) {
+  // A name line is cleaned before the next rule, so a comment mark after blanks then counts.
+  const bool comment = name ? kawalek_surowy(line, 0).starts_with("//") : line.starts_with("//");
+  if (!comment && st.czeka_selfillum && text.holds(line, "selfillum:")) {
     st.czeka_selfillum = false;
-    const std::string_view piece = kawalek_surowy(raw, 1);
+    const std::string_view piece = kawalek_surowy(line, 1);
     if (!piece.empty() && !st.model.pusty()) {
-      if (ascii::equals_ci(piece, "true"))
+      if (text.is(piece, "true"))
         st.model.ustaw_selfillum('1');
-      else if (ascii::equals_ci(piece, "false"))
+      else if (text.is(piece, "false"))
         st.model.ustaw_selfillum('2');
     }
   }
 }
 
-void apply_line_rules(std::string_view raw, const Codec& codec, TextModelState& st) {
-  if (codec.ascii_keys_exact()) {
-    // Most lines that hold a colon hold neither key: test the bytes first.
-    if (!ascii::contains_ci(raw, "name:") &&
-        !(st.czeka_selfillum && ascii::contains_ci(raw, "selfillum:")))
-      return;
-    apply_line_rules_raw(raw, codec, st);
-    return;
-  }
-  std::string linia = codec.decode(raw);
-  const bool comment = linia.starts_with("//");
-  if (!comment && contains_ci(linia, "name:")) {
-    oczysc_linie(linia);
-    const auto czesci = podziel(linia);
-    st.czeka_selfillum = true;
-    if (czesci.size() >= 2) st.model.dodaj(czesci[1]);
-  }
-  if (!linia.starts_with("//") && st.czeka_selfillum && contains_ci(linia, "selfillum:")) {
-    oczysc_linie(linia);
-    const auto czesci = podziel(linia);
-    st.czeka_selfillum = false;
-    if (czesci.size() >= 2 && !st.model.pusty()) {
-      if (equals_ci(czesci[1], "true"))
-        st.model.ustaw_selfillum('1');
-      else if (equals_ci(czesci[1], "false"))
-        st.model.ustaw_selfillum('2');
+// Hot: every byte of every text model passes here (bench/run.sh).
+// The lines of a block of whole lines that hold a ':' through the rules.
+void apply_rules_to_block(std::string_view block, LineEnds ends, const Codec& codec,
+                          TextModelState& st) {
+  const bool bytes_exact = codec.ascii_keys_exact();
+  auto ends_key = [&](std::size_t colon, std::string_view key) {
+    return colon >= key.size() && ascii::starts_with_ci(block.substr(colon - key.size()), key);
+  };
+  std::size_t line_start = 0;  // a line's first byte at or before the next colon
+  std::size_t from = 0;
+  while (from < block.size()) {
+    const void* colon = std::memchr(block.data() + from, ':', block.size() - from);
+    if (!colon) break;
+    const auto c = static_cast<std::size_t>(static_cast<const char*>(colon) - block.data());
+    // A line holds a key exactly when one of its colons ends one, and most
+    // colons end other keys: look at the bytes before the colon first. (A
+    // line end between them is no letter, so no key is made across lines.)
+    if (bytes_exact && !ends_key(c, "name") && !ends_key(c, "selfillum")) {
+      from = c + 1;
+      continue;
     }
+    // The line that holds the colon starts after the last line end before it.
+    if (const std::size_t t = find_last(block, line_start, c, ends.terminator()); t != c)
+      line_start = ends.after(block, t);
+    const Line line = cut_line(block, line_start, ends);
+    if (bytes_exact)
+      apply_line_rules(line.bytes, RawLine{codec}, st);
+    else
+      apply_line_rules(codec.decode(line.bytes), DecodedLine{}, st);
+    line_start = from = line.next;
   }
-}
-
-// Hot: every byte of a text model passes here once (bench/run.sh). Models
-// are mostly numbers, so a 'c' is rare: a block of 64 bytes without one is
-// passed at once (the compiler turns the inner loop into vector compares).
-std::size_t next_c(const char* p, std::size_t from, std::size_t end) {
-  std::size_t i = from;
-  for (; i + 64 <= end; i += 64) {
-    unsigned char any = 0;
-    for (std::size_t k = 0; k < 64; ++k)
-      any |= static_cast<unsigned char>((p[i + k] | 0x20) == 'c');
-    if (any) break;
-  }
-  for (; i < end; ++i)
-    if ((p[i] | 0x20) == 'c') return i;
-  return end;
 }
 
 // Reads a text model's lines into the model, and those of the files its
@@ -114,96 +106,61 @@ std::size_t next_c(const char* p, std::size_t from, std::size_t end) {
 class T3dParser {
  public:
   T3dParser(const Codec& codec, const T3dIncludes* includes)
-      : codec_(codec),
-        includes_(includes),
-        chain_(includes ? includes->path : std::string()),
-        bytes_exact_(codec.ascii_keys_exact()) {
+      : codec_(codec), includes_(includes), chain_(includes ? includes->path : std::string()) {
     st_.model.wczytano = true;
   }
 
   /// One file, its "(pN)" replaced by `params` when it is an included one.
   /// False when it could not be read.
-  bool read(InputFile& file, const std::vector<std::string>* params);
+  bool read(InputFile& file, const std::vector<std::string>* params) {
+    LineBlocks blocks(file);
+    std::string_view block;
+    while (blocks.next(block)) {
+      if (params && block.find('(') != std::string_view::npos)
+        lines_and_includes(substitute_parameters(block, *params), blocks.ends());
+      else
+        lines_and_includes(block, blocks.ends());
+    }
+    return !blocks.failed();
+  }
   Model take() { return std::move(st_.model); }
 
  private:
-  // p[0, end) holds whole lines, each followed by its terminator.
-  void complete_lines(const char* p, std::size_t end, char term);
-  // The same, include lines too.
-  void lines_and_includes(const char* p, std::size_t end, char term);
+  void lines_and_includes(std::string_view block, LineEnds ends);
   void include(std::string_view line);
 
   const Codec& codec_;
   const T3dIncludes* includes_;
   IncludeChain chain_;
-  const bool bytes_exact_;
   TextModelState st_;
 };
 
-void T3dParser::complete_lines(const char* p, std::size_t end, char term) {
-  const bool lf_mode = term == '\n';
-  auto ends_key = [](const char* p, std::size_t colon, std::string_view key) {
-    return colon >= key.size() &&
-           ascii::starts_with_ci(std::string_view(p + colon - key.size(), key.size()), key);
-  };
-  std::size_t line_start = 0;
-  std::size_t from = 0;
-  while (from < end) {
-    const void* colon = std::memchr(p + from, ':', end - from);
-    if (!colon) break;
-    const std::size_t c = static_cast<std::size_t>(static_cast<const char*>(colon) - p);
-    // A line holds a key exactly when one of its colons ends one, and most
-    // colons end other keys: look at the bytes before the colon first. (A
-    // line end between them is no letter, so no key is made across lines.)
-    if (bytes_exact_ && !ends_key(p, c, "name") && !ends_key(p, c, "selfillum")) {
-      from = c + 1;
-      continue;
-    }
-    // The line that holds the colon starts after the last terminator before it.
-    if (const std::size_t k = last_of(p, line_start, c, term); k != c) line_start = k + 1;
-    if (!lf_mode && line_start < c && p[line_start] == '\n' && line_start > 0 &&
-        p[line_start - 1] == '\r')
-      ++line_start;
-    const void* t = std::memchr(p + c, term, end - c);
-    const std::size_t line_end = t ? static_cast<std::size_t>(static_cast<const char*>(t) - p) : end;
-    apply_line_rules(std::string_view(p + line_start, line_end - line_start), codec_, st_);
-    line_start = line_end + 1;
-    if (!lf_mode && line_start < end && p[line_start] == '\n') ++line_start;
-    from = line_start;
-  }
-}
-
-void T3dParser::lines_and_includes(const char* p, std::size_t end, char term) {
+void T3dParser::lines_and_includes(std::string_view block, LineEnds ends) {
   if (!includes_) {
-    complete_lines(p, end, term);
+    apply_rules_to_block(block, ends, codec_, st_);
     return;
   }
-  const bool lf_mode = term == '\n';
-  // An include line's first piece is "include": find its 'c', then the line.
-  std::size_t done = 0;
-  for (std::size_t c = next_c(p, 0, end); c < end; c = next_c(p, c + 1, end)) {
-    if (c < 2 || c + 5 > end || !ascii::starts_with_ci(std::string_view(p + c - 2, 7), "include"))
+  // An include line's first piece is "include": find its "cl", then the line.
+  std::size_t done = 0;  // the rules have had the lines before
+  for (std::size_t cl = find_pair_ci(block, 0, 'c', 'l'); cl < block.size();
+       cl = find_pair_ci(block, cl + 1, 'c', 'l')) {
+    if (cl < done + 2 || !ascii::starts_with_ci(block.substr(cl - 2), "include")) continue;
+    const std::size_t word = cl - 2;
+    if (cl + 5 < block.size() && block[cl + 5] != ends.terminator() && !czy_odstep(block[cl + 5]))
       continue;
-    const std::size_t word = c - 2;
-    if (c + 5 < end && p[c + 5] != term && !czy_odstep(p[c + 5])) continue;
-    std::size_t line_start = last_of(p, done, word, term);
-    line_start = line_start == word ? done : line_start + 1;
-    if (!lf_mode && line_start < word && p[line_start] == '\n' && line_start > 0 &&
-        p[line_start - 1] == '\r')
-      ++line_start;
+    const std::size_t t = find_last(block, done, word, ends.terminator());
+    const std::size_t line_start = t == word ? done : ends.after(block, t);
     bool first = true;
-    for (std::size_t i = line_start; i < word && first; ++i) first = czy_odstep(p[i]);
+    for (std::size_t i = line_start; i < word && first; ++i) first = czy_odstep(block[i]);
     if (!first) continue;
-    const void* t = std::memchr(p + c, term, end - c);
-    const std::size_t line_end = t ? static_cast<std::size_t>(static_cast<const char*>(t) - p) : end;
-    complete_lines(p + done, line_start - done, term);
-    include(std::string_view(p + line_start, line_end - line_start));
-    done = line_end + 1;
-    if (!lf_mode && done < end && p[done] == '\n') ++done;
-    if (done >= end) return;
-    c = done - 1;
+    const Line line = cut_line(block, line_start, ends);
+    apply_rules_to_block(block.substr(done, line_start - done), ends, codec_, st_);
+    include(line.bytes);
+    done = line.next;
+    if (done >= block.size()) return;
+    cl = done - 1;
   }
-  complete_lines(p + done, end - done, term);
+  apply_rules_to_block(block.substr(done), ends, codec_, st_);
 }
 
 void T3dParser::include(std::string_view line) {
@@ -236,75 +193,6 @@ void T3dParser::include(std::string_view line) {
     st_.czeka_selfillum = awaiting;
     if (includes_->warnings) includes_->warnings->warning(warning_cannot_read(path));
   }
-}
-
-bool T3dParser::read(InputFile& file, const std::vector<std::string>* params) {
-  bool failed = false;
-  const bool lf_mode = holds_no_cr(file, &failed);
-  if (failed) return false;
-  const char term = lf_mode ? '\n' : '\r';
-  constexpr std::size_t kChunk = 128 * 1024;
-
-  // buf[0, len) holds the unprocessed bytes, from the start of a line on.
-  // It is allocated once and grows only for a line longer than itself.
-  ByteBuffer buf(static_cast<std::size_t>(std::min<std::uint64_t>(2 * kChunk, file.size() + 1)));
-  std::size_t len = 0;
-  std::size_t scanned = 0;  // bytes of buf already searched for a terminator
-  bool skip_lf = false;     // the last line ended with a CR whose LF is still unread
-  std::uint64_t at = 0;
-  const std::uint64_t size = file.size();
-
-  auto process = [&](const char* p, std::size_t end) {
-    if (params && std::memchr(p, '(', end)) {
-      const std::string text = substitute_parameters(std::string_view(p, end), *params);
-      lines_and_includes(text.data(), text.size(), term);
-    } else {
-      lines_and_includes(p, end, term);
-    }
-  };
-
-  while (at < size) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at));
-    if (buf.size() - len < want + 1) buf.resize(std::max(2 * buf.size(), len + want + 1));
-    const std::int64_t n = file.read_at(at, buf.data() + len, want);
-    if (n < 0) return false;
-    if (n == 0) break;
-    at += static_cast<std::uint64_t>(n);
-    std::size_t begin = 0;
-    if (skip_lf && len == 0 && buf[0] == '\n') begin = 1;
-    skip_lf = false;
-    len += static_cast<std::size_t>(n);
-    // The last terminator in the new data closes every line before it.
-    const std::size_t last = last_of(buf.data(), std::max(scanned, begin), len, term);
-    if (last == len) {
-      if (begin > 0) {
-        std::memmove(buf.data(), buf.data() + begin, len - begin);
-        len -= begin;
-      }
-      scanned = len;
-      continue;
-    }
-    std::size_t consumed = last + 1;
-    if (!lf_mode) {
-      if (consumed < len && buf[consumed] == '\n')
-        ++consumed;
-      else if (consumed == len)
-        skip_lf = true;
-    }
-    process(buf.data() + begin, consumed - begin);
-    std::memmove(buf.data(), buf.data() + consumed, len - consumed);
-    len -= consumed;
-    scanned = 0;
-  }
-  // The last line needs no terminator.
-  if (len > 0) {
-    if (buf.size() == len)
-      buf.push_back(term);
-    else
-      buf[len] = term;
-    process(buf.data(), len + 1);
-  }
-  return true;
 }
 
 }  // namespace

@@ -35,6 +35,18 @@ struct FolderListing {
   std::vector<std::string> files;       // names only
 };
 
+/// Held while a run writes its result file; released when destroyed.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+/// What an attempt to take a file's lock gave.
+struct LockAttempt {
+  std::unique_ptr<FileLock> lock;  // null when the file cannot be locked at all
+  bool held_elsewhere = false;     // another process holds it
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -52,6 +64,12 @@ class FileSystem {
   /// A stable identity of the folder (followed through links), so that a
   /// listing can tell a folder it has already visited; nullopt when unknown.
   virtual std::optional<std::string> folder_identity(const std::string& path) = 0;
+  /// The same for a file: two paths to one file give one identity.
+  virtual std::optional<std::string> file_identity(const std::string&) { return std::nullopt; }
+  /// Takes the lock that keeps two runs from writing one result file at once,
+  /// without waiting and without changing the file's contents (it is created
+  /// when missing). Other processes' ordinary reads and writes are not held.
+  virtual LockAttempt lock_file(const std::string&) { return {}; }
   /// Opens a file for reading; nullptr when it cannot be opened.
   virtual std::unique_ptr<InputFile> open_read(const std::string& path) = 0;
   /// Creates the file or empties it; afterwards it exists with length 0.

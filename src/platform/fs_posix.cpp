@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,16 @@ class PosixFile : public InputFile {
  private:
   int fd_;
   std::uint64_t size_;
+};
+
+// The kernel drops the lock when the process ends, however it ends.
+class FlockLock : public FileLock {
+ public:
+  explicit FlockLock(int fd) : fd_(fd) {}
+  ~FlockLock() override { ::close(fd_); }
+
+ private:
+  int fd_;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -92,6 +103,29 @@ class PosixFileSystem : public FileSystem {
     if (!usable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
       return std::nullopt;
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  }
+  std::optional<std::string> file_identity(const std::string& path) override {
+    struct stat st;
+    if (!usable(path) || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  }
+  LockAttempt lock_file(const std::string& path) override {
+    LockAttempt attempt;
+    const int fd =
+        usable(path) ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666) : -1;
+    if (fd < 0) return attempt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return attempt;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      attempt.held_elsewhere = errno == EWOULDBLOCK;
+      ::close(fd);
+      return attempt;
+    }
+    attempt.lock = std::make_unique<FlockLock>(fd);
+    return attempt;
   }
   std::unique_ptr<InputFile> open_read(const std::string& path) override {
     // Non-blocking, so that a pipe named like a vehicle or model file cannot

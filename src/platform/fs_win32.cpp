@@ -54,6 +54,16 @@ class Handle {
   HANDLE h_;
 };
 
+// Closing the handle releases the lock; so does the end of the process.
+class HandleLock final : public FileLock {
+ public:
+  explicit HandleLock(HANDLE h) : h_(h) {}
+  ~HandleLock() override { CloseHandle(h_); }
+
+ private:
+  HANDLE h_;
+};
+
 class Win32InputFile final : public InputFile {
  public:
   Win32InputFile(HANDLE h, std::uint64_t size) : handle_(h), size_(size) {}
@@ -135,8 +145,37 @@ class Win32FileSystem final : public FileSystem {
     return listing;
   }
 
-  std::optional<std::string> folder_identity(const std::string& path) override {
-    // Backup semantics open the folder itself; links are followed to their target.
+  std::optional<std::string> folder_identity(const std::string& path) override { return identity(path); }
+  std::optional<std::string> file_identity(const std::string& path) override { return identity(path); }
+
+  LockAttempt lock_file(const std::string& path) override {
+    LockAttempt attempt;
+    // Every sharing allowed, so the run's own writes and its delete go through.
+    HANDLE h = CreateFileW(win32_path(path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return attempt;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+      CloseHandle(h);
+      return attempt;
+    }
+    // Windows locks bytes against reads and writes: the locked byte lies far
+    // beyond any result file's end.
+    OVERLAPPED where{};
+    where.Offset = 0xFFFFFFFEu;
+    where.OffsetHigh = 0x7FFFFFFFu;
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+      attempt.held_elsewhere = GetLastError() == ERROR_LOCK_VIOLATION;
+      CloseHandle(h);
+      return attempt;
+    }
+    attempt.lock = std::make_unique<HandleLock>(h);
+    return attempt;
+  }
+
+ private:
+  static std::optional<std::string> identity(const std::string& path) {
+    // Backup semantics open a folder itself; links are followed to their target.
     Handle h(CreateFileW(win32_path(path).c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -148,6 +187,8 @@ class Win32FileSystem final : public FileSystem {
                   static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
     return std::string(id);
   }
+
+ public:
 
   std::unique_ptr<InputFile> open_read(const std::string& path) override {
     HANDLE h = CreateFileW(win32_path(path).c_str(), GENERIC_READ,

@@ -3,98 +3,102 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/byte_buffer.h"
+#include "platform/byte_scan.h"
 
 namespace kirsal {
 
 namespace {
-constexpr std::size_t kChunk = 256 * 1024;
-}
+// Fits the cache: the kernel copies faster. 256 KB measured no faster.
+constexpr std::size_t kPiece = 128 * 1024;
+}  // namespace
 
-bool holds_no_cr(InputFile& file, bool* failed) {
-  // A CR usually ends the first line: look at a small piece first.
-  ByteBuffer buf(static_cast<std::size_t>(std::min<std::uint64_t>(4096, file.size())));
-  for (std::uint64_t off = 0; off < file.size();) {
-    if (off > 0 && buf.size() < kChunk)
-      buf.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, file.size() - off)));
-    const std::int64_t n = file.read_at(off, buf.data(), buf.size());
+LineBlocks::LineBlocks(InputFile& file)
+    : file_(file),
+      size_(file.size()),
+      buf_(static_cast<std::size_t>(std::min<std::uint64_t>(2 * kPiece, size_))) {}
+
+// Decides the line ends from the first read and, when that holds no CR,
+// from the rest of the file.
+void LineBlocks::decide(std::string_view first_read) {
+  decided_ = true;
+  ends_ = LineEnds::of(first_read);
+  if (ends_.end_may_run_on() || at_ + first_read.size() >= size_) return;
+  ByteBuffer rest(static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size_)));
+  for (std::uint64_t off = at_ + first_read.size(); off < size_;) {
+    const std::int64_t n = file_.read_at(off, rest.data(), rest.size());
     if (n < 0) {
-      if (failed) *failed = true;
-      return false;
+      failed_ = true;
+      return;
     }
     if (n == 0) break;
-    if (std::memchr(buf.data(), '\r', static_cast<std::size_t>(n))) return false;
+    if (std::memchr(rest.data(), '\r', static_cast<std::size_t>(n))) {
+      ends_ = LineEnds(true);
+      return;
+    }
     off += static_cast<std::uint64_t>(n);
   }
-  return true;
+  ends_ = LineEnds(false);
 }
 
-LineReader::LineReader(InputFile& file) : file_(file), size_(file.size()) {
-  lf_mode_ = holds_no_cr(file_, &failed_);
-}
-
-bool LineReader::fill() {
-  // Drop what has been consumed, then read the next chunk behind the rest.
-  const std::size_t used = static_cast<std::size_t>(pos_ - buf_offset_);
-  if (used > 0) {
-    buf_.erase(0, used);
-    buf_offset_ = pos_;
+bool LineBlocks::next(std::string_view& block) {
+  if (failed_) return false;
+  if (used_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + used_, len_ - used_);
+    len_ -= used_;
+    used_ = 0;
   }
-  const std::uint64_t at = buf_offset_ + buf_.size();
-  if (at >= size_) return false;
-  const std::size_t old = buf_.size();
-  // Small files are read in one piece of their own size.
-  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size_ - at));
-  buf_.resize(old + want);
-  const std::int64_t n = file_.read_at(at, buf_.data() + old, want);
-  if (n <= 0) {
-    buf_.resize(old);
-    if (n < 0) failed_ = true;
-    return false;
+  std::size_t searched = 0;  // bytes of buf_ that hold no line end
+  for (;;) {
+    if (at_ < size_) {
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size_ - at_));
+      if (buf_.size() < len_ + want) buf_.resize(std::max(2 * buf_.size(), len_ + want));
+      const std::int64_t n = file_.read_at(at_, buf_.data() + len_, want);
+      if (n < 0) {
+        failed_ = true;
+        return false;
+      }
+      if (n == 0) {
+        size_ = at_;  // the file ended early
+      } else {
+        const std::string_view got(buf_.data() + len_, static_cast<std::size_t>(n));
+        if (!decided_) {
+          decide(got);
+          if (failed_) return false;
+        }
+        len_ += got.size();
+        at_ += got.size();
+      }
+    }
+    const std::string_view have(buf_.data(), len_);
+    if (at_ >= size_) {
+      if (len_ == 0) return false;
+      used_ = len_;
+      block = have;
+      return true;
+    }
+    // The last line end read; a CR as the last byte waits for the byte after it.
+    const std::size_t to = ends_.end_may_run_on() ? len_ - 1 : len_;
+    const std::size_t t = find_last(have, searched, to, ends_.terminator());
+    if (t == to) {
+      searched = to;
+      continue;
+    }
+    used_ = ends_.after(have, t);
+    block = have.substr(0, used_);
+    return true;
   }
-  buf_.resize(old + static_cast<std::size_t>(n));
-  return true;
 }
 
 bool LineReader::next(std::string& line) {
   line.clear();
-  if (failed_ || pos_ >= size_) return false;
-  const char term = lf_mode_ ? '\n' : '\r';
-  std::size_t scan_from = static_cast<std::size_t>(pos_ - buf_offset_);
-  for (;;) {
-    const std::size_t start = static_cast<std::size_t>(pos_ - buf_offset_);
-    const char* base = buf_.data();
-    const void* hit = scan_from < buf_.size()
-                          ? std::memchr(base + scan_from, term, buf_.size() - scan_from)
-                          : nullptr;
-    if (hit) {
-      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-      // CR LF needs the byte after the CR; it may still be unread.
-      if (!lf_mode_ && at + 1 >= buf_.size() && buf_offset_ + at + 1 < size_) {
-        const std::size_t keep = at - start;
-        if (!fill()) {
-          if (failed_) return false;
-          size_ = buf_offset_ + buf_.size();  // the file ended early
-        }
-        scan_from = keep;
-        continue;
-      }
-      line.assign(base + start, at - start);
-      std::uint64_t next = buf_offset_ + at + 1;
-      if (!lf_mode_ && at + 1 < buf_.size() && buf_[at + 1] == '\n') ++next;
-      pos_ = next;
-      return true;
-    }
-    const std::size_t have = buf_.size() - start;
-    if (!fill()) {
-      if (failed_) return false;
-      // The last line has no terminator.
-      line.assign(buf_.data() + (pos_ - buf_offset_), buf_.size() - (pos_ - buf_offset_));
-      pos_ = size_;
-      return true;
-    }
-    scan_from = have;
+  if (at_ >= block_.size()) {
+    if (!blocks_.next(block_)) return false;
+    at_ = 0;
   }
+  const Line cut = cut_line(block_, at_, blocks_.ends());
+  line.assign(cut.bytes);
+  at_ = cut.next;
+  return true;
 }
 
 }  // namespace kirsal

@@ -25,8 +25,8 @@ struct RunOptions {
 enum class RunStatus {
   kNoFindings,      // the result file was deleted
   kFindings,        // the result file holds this run's lines
-  kResultFileError, // the result file could not be created, written or deleted
-  kStopped,         // stopped on request; the lines written so far stay
+  kResultFileError, // the result file could not be created, written or deleted, or another run writes it
+  kStopped,         // stopped on request; the partial result file was deleted
 };
 
 struct RunOutcome {

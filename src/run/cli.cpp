@@ -11,7 +11,9 @@
 #include "platform/text.h"
 #include "run/analysis_run.h"
 #include "run/config.h"
+#include "run/discovery.h"
 #include "run/startup.h"
+#include "run/terminal_text.h"
 
 namespace kirsal {
 
@@ -28,13 +30,17 @@ constexpr const char* kUsage =
     "  --data FOLDER        folder danych symulatora zamiast podanego w konfiguracji\n"
     "  --result PLIK        plik wyniku (domyślnie wynik.txt obok programu)\n"
     "  --analyse-same-cab   analizuj też kabinę o tej samej nazwie pliku co model główny\n"
-    "  --jobs N             liczba wątków (domyślnie wszystkie rdzenie; 1 = po kolei)\n"
+    "  --jobs N             liczba wątków, od 1 do 1024 (domyślnie wszystkie rdzenie;\n"
+    "                       1 = po kolei)\n"
     "  --quiet              bez postępu na stderr\n"
     "  --help               ten opis\n"
     "  --version            wersja programu\n"
     "  POJAZD.mmd, FOLDER   tylko te pliki mmd i foldery zamiast całej instalacji\n"
     "\n"
-    "Kod wyjścia: 0 brak uwag, 1 zapisano uwagi, 2 błąd konfiguracji lub wywołania.\n";
+    "Kod wyjścia: 0 brak uwag, 1 zapisano uwagi, 2 błąd konfiguracji lub wywołania,\n"
+    "130/143 przerwano (SIGINT/SIGTERM; niepełny plik wyniku jest usuwany).\n";
+
+constexpr unsigned kMaxJobs = 1024;
 
 struct CliOptions {
   std::string config;
@@ -50,7 +56,14 @@ struct CliOptions {
 
 class StderrMessages : public MessageSink {
  public:
-  void show_message(const std::string& text) override { write_stderr(text + "\n"); }
+  explicit StderrMessages(std::string ini) : ini_(std::move(ini)) {}
+  void show_message(const std::string& text) override {
+    // The configuration file may be another one than kirsal.ini: say which.
+    write_stderr(terminal_safe(text == kMsgBrakIni ? text + ": " + ini_ : text) + "\n");
+  }
+
+ private:
+  std::string ini_;
 };
 
 class SilentMessages : public MessageSink {
@@ -72,19 +85,22 @@ class TerminalObserver : public RunObserver {
   void process_events() override {}
   void set_busy(bool) override {}
   void set_analyse_enabled(bool) override {}
+  bool stop_requested() override { return interrupt_signal() != 0; }
   void warning(const std::string& text) override {
     clear_line();
-    write_stderr(text + "\n");
+    write_stderr(terminal_safe(text) + "\n");
   }
   void error(const std::string& text) override {
     clear_line();
-    write_stderr(text + "\n");
+    write_stderr(terminal_safe(text) + "\n");
   }
   void progress(std::size_t done, std::size_t total) override {
     if (!progress_) return;
-    std::string line = "\r[" + std::to_string(done) + "/" + std::to_string(total) + "] " + file_;
-    if (line.size() > 200) line = line.substr(0, 200);
-    write_stderr(line + "\x1b[K");
+    std::string line = "\r[" + std::to_string(done) + "/" + std::to_string(total) + "] ";
+    line += terminal_safe(file_);
+    line.resize(cut_at_character(line, 200).size());
+    line += "\x1b[K";
+    write_stderr(line);
     shown_ = true;
     if (done == total) clear_line();
   }
@@ -111,12 +127,14 @@ std::string parse(int argc, char** argv, CliOptions& o) {
     };
     if (a == "--config") {
       if (!value(o.config)) return "Brak wartości opcji --config";
+      if (o.config.empty()) return "Pusta wartość opcji --config";
     } else if (a == "--data") {
       std::string v;
       if (!value(v)) return "Brak wartości opcji --data";
       o.data = v;
     } else if (a == "--result") {
       if (!value(o.result)) return "Brak wartości opcji --result";
+      if (o.result.empty()) return "Pusta wartość opcji --result";
     } else if (a == "--analyse-same-cab") {
       o.analyse_same_cab = true;
     } else if (a == "--jobs") {
@@ -124,7 +142,7 @@ std::string parse(int argc, char** argv, CliOptions& o) {
       if (!value(v)) return "Brak wartości opcji --jobs";
       unsigned n = 0;
       const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (ec != std::errc() || p != v.data() + v.size() || n < 1 || n > 1024)
+      if (ec != std::errc() || p != v.data() + v.size() || n < 1 || n > kMaxJobs)
         return "Niepoprawna liczba wątków: " + v;
       o.jobs = n;
     } else if (a == "--quiet") {
@@ -147,6 +165,8 @@ std::string parse(int argc, char** argv, CliOptions& o) {
 }  // namespace
 
 int cli_main(int argc, char** argv) {
+  // Warnings and progress are a side channel: a closed stderr ends no run.
+  ignore_closed_outputs();
   CliOptions o;
   if (const std::string err = parse(argc, argv, o); !err.empty()) {
     write_stderr(err + "\n\n" + kUsage);
@@ -167,20 +187,20 @@ int cli_main(int argc, char** argv) {
   }
   FileSystem& fs = system_file_system();
   const std::string folder = program_folder();
+  const std::string ini = o.config.empty() ? folder + kSeparator + "kirsal.ini" : o.config;
   RunState state;
-  StderrMessages messages;
+  StderrMessages messages(ini);
   SilentMessages silent;
   // With --data the configuration only gives the skipped cab prefixes, when there is one.
   const bool own_data = o.data.has_value();
   const StartupResult start =
-      uruchom(state, folder, o.config, fs, *codec, own_data ? static_cast<MessageSink&>(silent) : messages);
+      uruchom(state, folder, ini, fs, *codec, own_data ? static_cast<MessageSink&>(silent) : messages);
   if (own_data) {
     state.sciezka_dostepu = *o.data;
     if (!state.sciezka_dostepu.empty() && state.sciezka_dostepu.back() != kSeparator)
       state.sciezka_dostepu += kSeparator;
-    if (state.sciezka_dostepu.empty() ||
-        !fs.folder_exists(folder_dynamic(fs, state.sciezka_dostepu, "Dynamic"))) {
-      messages.show_message(kMsgBrakDynamic);
+    if (state.sciezka_dostepu.empty() || foldery_dynamic(fs, state.sciezka_dostepu).empty()) {
+      messages.show_message(msg_brak_dynamic(state.sciezka_dostepu));
       return 2;
     }
   } else if (start.message_shown) {
@@ -190,10 +210,27 @@ int cli_main(int argc, char** argv) {
         "Brak ścieżki dostępu w pliku kirsal.ini (pierwszy niepusty wiersz po [sciezka_dostepu]).");
     return 2;
   }
-  if (!o.result.empty()) state.plik_wyniku = o.result;
+  if (!o.result.empty()) {
+    // The simulator's files are never changed.
+    if (lies_within(fs, o.result, {state.sciezka_dostepu})) {
+      messages.show_message("Plik wyniku nie może leżeć w folderze danych symulatora: " + o.result);
+      return 2;
+    }
+    state.plik_wyniku = o.result;
+  }
+  const std::vector<std::string> dynamic = foldery_dynamic(fs, state.sciezka_dostepu);
   for (const auto& t : o.targets) {
-    if (!fs.file_exists(t) && !fs.folder_exists(t)) {
+    const bool is_folder = fs.folder_exists(t);
+    if (!is_folder && !fs.file_exists(t)) {
       messages.show_message("Brak pliku lub folderu: " + t);
+      return 2;
+    }
+    if (!is_folder && !ends_with_ci(t, ".mmd")) {
+      messages.show_message("To nie jest plik pojazdu (.mmd): " + t);
+      return 2;
+    }
+    if (!lies_within(fs, t, dynamic)) {
+      messages.show_message("Poza folderem Dynamic folderu danych: " + t);
       return 2;
     }
   }
@@ -204,8 +241,16 @@ int cli_main(int argc, char** argv) {
   run.targets = o.targets;
   const auto collation = Collation::for_user_locale();
   TerminalObserver observer(!o.quiet && stderr_is_terminal());
+  catch_interrupts();
   const RunOutcome outcome =
       wykonaj_analize(state, fs, *codec, *collation, observer, run);
+  // An interrupt after the last file leaves a whole result and changes nothing.
+  if (const int sig = interrupt_signal();
+      sig != 0 && (outcome.status == RunStatus::kStopped || outcome.status == RunStatus::kResultFileError)) {
+    if (outcome.status == RunStatus::kStopped)
+      observer.error("Analiza przerwana; niepełny plik wyniku został usunięty: " + state.plik_wyniku);
+    return 128 + sig;
+  }
   switch (outcome.status) {
     case RunStatus::kNoFindings:
       return 0;

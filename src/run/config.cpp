@@ -1,8 +1,10 @@
 #include "run/config.h"
 
+#include <algorithm>
+
 #include "analysis/oczysc_linie.h"
-#include "platform/line_reader.h"
-#include "platform/path_lookup.h"
+#include "platform/line_cutter.h"
+#include "platform/utf8.h"
 
 namespace kirsal {
 
@@ -10,10 +12,59 @@ namespace {
 constexpr const char* kMsgNieczytelnyIni = "Nie można odczytać pliku kirsal.ini.";
 constexpr std::string_view kNaglowekSciezki = "[sciezka_dostepu]";
 constexpr std::string_view kNaglowekPoczatkow = "[Poczatki naw plikow kabin pomijanych]";
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// The whole file; false on a read error.
+bool read_whole(InputFile& file, std::string& out) {
+  out.resize(file.size());
+  std::size_t have = 0;
+  while (have < out.size()) {
+    const std::int64_t n = file.read_at(have, out.data() + have, out.size() - have);
+    if (n < 0) return false;
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  out.resize(have);
+  return true;
+}
+
 }  // namespace
 
-std::string folder_dynamic(FileSystem& fs, const std::string& sciezka_dostepu, const char* spelling) {
-  return resolve_folder_ignoring_case(fs, sciezka_dostepu, spelling);
+std::string msg_brak_dynamic(const std::string& sciezka_dostepu) {
+  return std::string(kMsgBrakDynamic) + " Szukano w folderze: " + sciezka_dostepu;
+}
+
+std::vector<std::string> foldery_dynamic(FileSystem& fs, const std::string& sciezka_dostepu) {
+  std::vector<std::string> out;
+  // The spelling the listing's paths carry where case does not matter.
+  if (fs.ignores_case()) {
+    const std::string folder = sciezka_dostepu + "dynamic" + kSeparator;
+    if (fs.folder_exists(folder)) out.push_back(folder);
+    return out;
+  }
+  const auto listing = fs.list_folder(sciezka_dostepu.empty() ? std::string(".") : sciezka_dostepu);
+  if (!listing) {
+    // A data folder that may be entered but not listed: only exact names.
+    for (const char* name : {"Dynamic", "dynamic", "DYNAMIC"})
+      if (fs.folder_exists(sciezka_dostepu + name + kSeparator)) {
+        out.push_back(sciezka_dostepu + name + kSeparator);
+        break;
+      }
+    return out;
+  }
+  std::vector<std::string> names;
+  for (const auto& name : listing->subfolders)
+    if (equals_ci(name, "dynamic")) names.push_back(name);
+  std::sort(names.begin(), names.end());  // bytes of UTF-8: code-point order
+  for (const auto& name : names) out.push_back(sciezka_dostepu + name + kSeparator);
+  return out;
+}
+
+std::string warning_kilka_dynamic(const std::vector<std::string>& foldery) {
+  std::string text = "Folder danych ma kilka folderów Dynamic różniących się wielkością liter; "
+                     "sprawdzane są wszystkie:";
+  for (const auto& f : foldery) text += " " + f;
+  return text;
 }
 
 bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, const Codec& codec,
@@ -28,19 +79,26 @@ bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, co
     return true;
   }
   auto file = fs.open_read(plik_ini);
-  if (!file || !length) {
+  std::string bytes;
+  if (!file || !length || !read_whole(*file, bytes)) {
     messages.show_message(kMsgNieczytelnyIni);
     return true;
   }
+  file.reset();
+  // Today's editors save UTF-8, often with a byte order mark.
+  std::string_view text = bytes;
+  bool utf8 = text.starts_with(kBom);
+  if (utf8)
+    text.remove_prefix(kBom.size());
+  else
+    utf8 = utf8::is_multibyte_text(text);
 
   std::string sciezka;
   std::vector<std::string> poczatki;
   bool flaga_sciezki = false;
   bool flaga_poczatkow = false;
-  LineReader reader(*file);
-  std::string raw;
-  while (reader.next(raw)) {
-    std::string linia = codec.decode(raw);
+  for_each_line(text, LineEnds::of(text), [&](std::string_view raw) {
+    std::string linia = utf8 ? std::string(raw) : codec.decode(raw);
     oczysc_linie(linia);
     if (linia.starts_with('[') && linia.find(']') != std::string::npos) {
       flaga_sciezki = false;
@@ -54,18 +112,12 @@ bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, co
     if (!linia.empty() && flaga_poczatkow) poczatki.push_back(linia);
     if (starts_with_ci(linia, kNaglowekSciezki)) flaga_sciezki = true;
     if (starts_with_ci(linia, kNaglowekPoczatkow)) flaga_poczatkow = true;
-  }
-  file.reset();
-  if (reader.failed()) {
-    messages.show_message(kMsgNieczytelnyIni);
-    return true;
-  }
+  });
 
   state.poczatki_kabin = std::move(poczatki);
   state.sciezka_dostepu = std::move(sciezka);
-  if (!state.sciezka_dostepu.empty() &&
-      !fs.folder_exists(folder_dynamic(fs, state.sciezka_dostepu, "Dynamic"))) {
-    messages.show_message(kMsgBrakDynamic);
+  if (!state.sciezka_dostepu.empty() && foldery_dynamic(fs, state.sciezka_dostepu).empty()) {
+    messages.show_message(msg_brak_dynamic(state.sciezka_dostepu));
     state.sciezka_dostepu.clear();
     return true;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/text.h"
@@ -12,16 +13,24 @@ namespace kirsal {
 inline constexpr const char* kMsgBrakIni = "Brak pliku kirsal.ini";
 inline constexpr const char* kMsgPustyIni = "Plik kirsal.ini jest pusty.";
 inline constexpr const char* kMsgBrakDynamic = "Brak podkatalogu DYNAMIC.";
+/// The message for a data folder without "Dynamic", naming the folder tried.
+std::string msg_brak_dynamic(const std::string& sciezka_dostepu);
 
-/// Reads the configuration file `plik_ini` into state.sciezka_dostepu and
+/// Reads the configuration file `plik_ini` (in the code page, or UTF-8 when it
+/// starts with the byte order mark or is UTF-8 text beyond ASCII) into state.sciezka_dostepu and
 /// state.poczatki_kabin; shows at most one message. Returns true when a
 /// message was shown.
 bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs,
                 const Codec& codec, MessageSink& messages);
 
-/// The data folder's "Dynamic" subfolder, looked up ignoring case, ending
-/// with the separator.
-std::string folder_dynamic(FileSystem& fs, const std::string& sciezka_dostepu,
-                           const char* spelling);
+/// The data folder's "Dynamic" subfolders, each ending with the separator:
+/// where the file system tells case apart, every subfolder whose name is
+/// "Dynamic" ignoring case, in code-point order of the names (a file system
+/// that ignores case would hold them as one folder); empty when there is none.
+/// Start-up checks and the listing lists these same folders.
+std::vector<std::string> foldery_dynamic(FileSystem& fs, const std::string& sciezka_dostepu);
+
+/// The warning for a data folder with several spellings of "Dynamic".
+std::string warning_kilka_dynamic(const std::vector<std::string>& foldery);
 
 }  // namespace kirsal

@@ -62,12 +62,20 @@ std::vector<Listed> list_depth(FileSystem& fs, const std::vector<std::string>& f
 
 void zbierz_pliki_mmd(FileSystem& fs, const std::string& folder, std::vector<std::string>& pliki,
                       RunObserver* observer, unsigned watki) {
+  zbierz_pliki_mmd(fs, std::vector<std::string>{folder}, pliki, observer, watki);
+}
+
+void zbierz_pliki_mmd(FileSystem& fs, const std::vector<std::string>& poczatki,
+                      std::vector<std::string>& pliki, RunObserver* observer, unsigned watki) {
   // Breadth first: every folder's subfolders go after all folders listed
   // before them, which is one depth after another.
-  std::vector<std::string> foldery{folder};
+  std::vector<std::string> foldery;
   std::vector<FolderListing> listings;
   std::unordered_set<std::string> visited;
-  if (auto id = fs.folder_identity(folder)) visited.insert(*id);
+  for (const auto& folder : poczatki) {
+    const auto id = fs.folder_identity(folder);
+    if (!id || visited.insert(*id).second) foldery.push_back(folder);
+  }
   for (std::size_t depth_start = 0; depth_start < foldery.size();) {
     const std::size_t depth_end = foldery.size();
     std::vector<Listed> listed = list_depth(fs, foldery, depth_start, watki);
@@ -94,6 +102,32 @@ void zbierz_pliki_mmd(FileSystem& fs, const std::string& folder, std::vector<std
   }
 }
 
+bool lies_within(FileSystem& fs, const std::string& path, const std::vector<std::string>& foldery) {
+  std::unordered_set<std::string> ids;
+  for (const auto& f : foldery)
+    if (auto id = fs.folder_identity(f)) ids.insert(*id);
+  if (ids.empty()) return false;
+  std::string folder = path;
+  if (!fs.folder_exists(folder)) {
+    // A file: its folder. "/" separates on Windows too.
+    const std::size_t cut = path.find_last_of(kSeparator == '/' ? "/" : "\\/");
+    folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut + 1);
+  }
+  if (folder.back() != kSeparator && folder.back() != '/') folder += kSeparator;
+  std::optional<std::string> below;
+  // Up to the root, whose ".." is itself; the bound only guards against a
+  // file system that never says so.
+  for (int depth = 0; depth < 4096; ++depth) {
+    auto id = fs.folder_identity(folder);
+    if (!id || id == below) return false;
+    if (ids.count(*id)) return true;
+    below = std::move(id);
+    folder += "..";
+    folder += kSeparator;
+  }
+  return false;
+}
+
 void posortuj_pliki_mmd(std::vector<std::string>& pliki_mmd, const Collation& collation,
                         RunObserver& observer, unsigned watki) {
   if (pliki_mmd.empty()) return;
@@ -107,9 +141,9 @@ void wszystkie_pliki_mmd(FileSystem& fs, const std::string& sciezka_dostepu,
                          RunObserver& observer, unsigned watki) {
   observer.set_phase(kFazaWypisywanie);
   observer.process_events();
-  const std::string katalog_startowy = folder_dynamic(fs, sciezka_dostepu, "dynamic");
-  if (fs.folder_exists(katalog_startowy))
-    zbierz_pliki_mmd(fs, katalog_startowy, pliki_mmd, &observer, watki);
+  const std::vector<std::string> foldery = foldery_dynamic(fs, sciezka_dostepu);
+  if (foldery.size() > 1) observer.warning(warning_kilka_dynamic(foldery));
+  zbierz_pliki_mmd(fs, foldery, pliki_mmd, &observer, watki);
   posortuj_pliki_mmd(pliki_mmd, collation, observer, watki);
 }
 

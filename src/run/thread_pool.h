@@ -2,7 +2,8 @@
 // Threads kept for the life of the program. A run starts work on many
 // threads several times (listing, sorting, analysing); ending a thread makes
 // the system drop its stack from every processor's address cache, which on
-// a machine with many cores cost more than the work of a small thread.
+// a machine with many cores cost more than the work of a small thread
+// (bench/README.md).
 
 #include <condition_variable>
 #include <cstddef>

@@ -4,7 +4,6 @@
 // (blocks and sections too) give for those lines. Bytes after a NUL are a
 // second file, a.inc, that the first may include (and itself, v.mmd).
 
-#include "../unit/test_support.h"
 #include "analysis/ascii_ci.h"
 #include "analysis/mmd_scanner.h"
 #include "fuzz_support.h"
@@ -59,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view included =
       bytes.size() < input.size() ? input.substr(bytes.size() + 1) : std::string_view();
   const bool includes = ascii::contains_ci(bytes, "include");
-  const auto lines = plain_lines(bytes);
+  const auto lines = test::plain_lines(bytes);
 
   for (bool chopped : {false, true}) {
-    MemoryFile file(bytes, chopped);
+    auto file = memory_file(bytes, chopped);
     LineReader reader(file);
     std::string line;
     std::size_t n = 0;

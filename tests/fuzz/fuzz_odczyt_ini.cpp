@@ -2,7 +2,6 @@
 // message, and leaves either no data folder or one that ends with the
 // separator and has its "Dynamic" folder.
 
-#include "../unit/test_support.h"
 #include "fuzz_support.h"
 #include "run/config.h"
 
@@ -23,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 10) FUZZ_CHECK(shown && messages.shown[0] == kMsgPustyIni);
     if (!state.sciezka_dostepu.empty()) {
       FUZZ_CHECK(state.sciezka_dostepu.back() == kSeparator);
-      FUZZ_CHECK(fs.folder_exists(folder_dynamic(fs, state.sciezka_dostepu, "Dynamic")));
+      FUZZ_CHECK(!foldery_dynamic(fs, state.sciezka_dostepu).empty());
     }
     for (const auto& p : state.poczatki_kabin) FUZZ_CHECK(!p.empty());
   }

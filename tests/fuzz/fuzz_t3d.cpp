@@ -7,42 +7,12 @@
 #include "../unit/test_support.h"
 #include "analysis/ascii_ci.h"
 #include "analysis/model_reader.h"
-#include "analysis/oczysc_linie.h"
 #include "fuzz_support.h"
 
 namespace kirsal::fuzz {
 namespace {
 
-struct Row {
-  std::string nazwa;
-  char selfillum = 0;
-};
-
-std::vector<Row> by_the_rules(std::string_view data, const Codec& codec) {
-  std::vector<Row> rows;
-  bool czeka_selfillum = false;
-  for (std::string_view raw : plain_lines(data)) {
-    std::string linia = codec.decode(raw);
-    if (!linia.starts_with("//") && contains_ci(linia, "name:")) {
-      oczysc_linie(linia);
-      const auto czesci = podziel(linia);
-      czeka_selfillum = true;
-      if (czesci.size() >= 2) rows.push_back({std::string(czesci[1]), 0});
-    }
-    if (!linia.starts_with("//") && czeka_selfillum && contains_ci(linia, "selfillum:")) {
-      oczysc_linie(linia);
-      const auto czesci = podziel(linia);
-      czeka_selfillum = false;
-      if (czesci.size() >= 2 && !rows.empty()) {
-        if (equals_ci(czesci[1], "true")) rows.back().selfillum = '1';
-        if (equals_ci(czesci[1], "false")) rows.back().selfillum = '2';
-      }
-    }
-  }
-  return rows;
-}
-
-bool same(const Model& a, const std::vector<Row>& b) {
+bool same(const Model& a, const std::vector<test::TextModelRow>& b) {
   if (a.liczba() != b.size()) return false;
   for (std::size_t i = 0; i < b.size(); ++i)
     if (a.nazwa(i) != b[i].nazwa || a.selfillum(i) != b[i].selfillum) return false;
@@ -57,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kirsal::fuzz;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (const Codec* codec : {&cp1250(), &utf8()}) {
-    const auto expected = by_the_rules(bytes, *codec);
+    const auto expected = test::text_model_rows(bytes, *codec);
     for (bool chopped : {false, true}) {
-      MemoryFile file(bytes, chopped);
+      auto file = memory_file(bytes, chopped);
       const ParsedModel parsed = parsuj_t3d(file, *codec);
       FUZZ_CHECK(!parsed.read_error);
       const Model& model = parsed.model;

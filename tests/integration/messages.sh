@@ -10,7 +10,11 @@ expect() {
   local want_status=$1 want_err=$2; shift 3
   "$cli" "$@" > out.txt 2> err.txt
   local status=$?
-  if [ "$status" != "$want_status" ] || [ "$(cat err.txt)" != "$want_err" ]; then
+  local err
+  err=$(cat err.txt)
+  # A folder named in a message ends with the platform's separator: "\" under Wine.
+  [[ $want_err == *"Szukano w folderze: "* ]] && err=${err//\\//}
+  if [ "$status" != "$want_status" ] || [ "$err" != "$want_err" ]; then
     echo "kirsal-cli $*: status $status (expected $want_status), stderr:"; cat err.txt
     echo "expected stderr: $want_err"; fail=1
   fi
@@ -20,11 +24,11 @@ printf 'x\r\ny\r\nzzz' > dziewiec.ini                      # 9 bytes
 printf '[sciezka_dostepu]\r\ninny\r\n' > bez_dynamic.ini
 printf '[sciezka_dostepu]\r\ndane\r\n' > dobry.ini
 
-expect 2 "Brak pliku kirsal.ini" -- --config brak.ini
+expect 2 "Brak pliku kirsal.ini: brak.ini" -- --config brak.ini
 expect 2 "Plik kirsal.ini jest pusty." -- --config dziewiec.ini
-expect 2 "Brak podkatalogu DYNAMIC." -- --config bez_dynamic.ini
+expect 2 "Brak podkatalogu DYNAMIC. Szukano w folderze: inny/" -- --config bez_dynamic.ini
 expect 2 "Brak ścieżki dostępu w pliku kirsal.ini (pierwszy niepusty wiersz po [sciezka_dostepu])." -- --config bez_sciezki.ini
-expect 2 "Brak podkatalogu DYNAMIC." -- --config dobry.ini --data inny
+expect 2 "Brak podkatalogu DYNAMIC. Szukano w folderze: inny/" -- --config dobry.ini --data inny
 expect 0 "" -- --config brak.ini --data dane --result w.txt    # --data needs no configuration file
 expect 0 "" -- --config dobry.ini --result w.txt
 expect 2 "Brak pliku lub folderu: nie/ma.mmd" -- --config dobry.ini --result w.txt nie/ma.mmd
@@ -43,8 +47,33 @@ expect 2 "Nie można utworzyć pliku wyniku: brak/folderu/wynik.txt" -- --config
 
 # A configuration message does not touch an old result file.
 printf 'stary\r\n' > stary.txt
-expect 2 "Brak pliku kirsal.ini" -- --config brak.ini --result stary.txt
+expect 2 "Brak pliku kirsal.ini: brak.ini" -- --config brak.ini --result stary.txt
 [ "$(cat stary.txt)" = $'stary\r' ] || { echo "old result file changed"; fail=1; }
+
+# Targets and result files that a run must refuse before it touches the old result.
+mkdir -p dane2/Dynamic/a dane2/Dynamic/b
+printf '[sciezka_dostepu]\r\ndane2\r\n' > dane2.ini
+for v in a b; do printf 'models: brak.t3d\r\nanimdrzwiprefix: drzwi\r\n' > dane2/Dynamic/$v/$v.mmd; done
+printf 'x\r\n' > dane2/Dynamic/a/model.t3d
+printf 'x\r\n' > dane2/poza.mmd
+refused() {  # refused STDERR_TEXT ARGS...: exit 2 and stary.txt as it was
+  local want=$1; shift
+  expect 2 "$want" -- --config dane2.ini --result stary.txt "$@"
+  [ "$(cat stary.txt)" = $'stary\r' ] || { echo "old result file changed by: $*"; fail=1; }
+}
+refused "To nie jest plik pojazdu (.mmd): dane2/Dynamic/a/model.t3d" dane2/Dynamic/a/model.t3d
+refused "Poza folderem Dynamic folderu danych: dane2/poza.mmd" dane2/poza.mmd
+refused "Poza folderem Dynamic folderu danych: inny" dane2/Dynamic/a inny
+refused "Poza folderem Dynamic folderu danych: dane2/Dynamic/.." dane2/Dynamic/..
+refused 'Brak pliku lub folderu: a\x1b[31m.mmd' $'a\e[31m.mmd'
+expect 2 "Plik wyniku nie może leżeć w folderze danych symulatora: dane2/Dynamic/../w.txt" \
+  -- --config dane2.ini --result dane2/Dynamic/../w.txt
+[ -e dane2/w.txt ] && { echo "a result file was made in the data folder"; fail=1; }
+for opt in --result --config; do
+  "$cli" --config dane2.ini $opt "" > out.txt 2> err.txt; s=$?
+  [ $s = 2 ] && grep -q "^Pusta wartość opcji $opt$" err.txt || { echo "$opt \"\": status $s"; cat err.txt; fail=1; }
+done
+"$cli" --help | grep -q -- "--jobs N  *liczba wątków, od 1 do 1024" || { echo "no --jobs range in the usage text"; fail=1; }
 
 [ $fail = 0 ] && echo ok
 exit $fail

@@ -93,7 +93,7 @@ class WindowsTest : public QObject {
     QTest::newRow("no file") << QByteArray() << QStringLiteral("Brak pliku kirsal.ini");
     QTest::newRow("9 bytes") << QByteArray("[sciezka]") << QStringLiteral("Plik kirsal.ini jest pusty.");
     QTest::newRow("no Dynamic folder") << QByteArray("[sciezka_dostepu]\r\nzamykanie/Dynamic\r\n")
-                                       << QStringLiteral("Brak podkatalogu DYNAMIC.");
+                                       << QStringLiteral("Brak podkatalogu DYNAMIC. Szukano w folderze: zamykanie/Dynamic/");
   }
 
   void startUpShowsConfigurationMessageFirst() {
@@ -188,8 +188,8 @@ class WindowsTest : public QObject {
     QCOMPARE(form.label1()->geometry(), QRect(8, 136, 297, 33));
     QCOMPARE(form.label2()->geometry(), QRect(8, 192, 305, 73));
     QCOMPARE(form.command2()->geometry(), QRect(248, 8, 65, 25));
-    QCOMPARE(form.command1()->text(), QStringLiteral("Analiza"));
-    QCOMPARE(form.command2()->text(), QStringLiteral("Pomoc"));
+    QCOMPARE(form.command1()->text(), QStringLiteral("&Analiza"));
+    QCOMPARE(form.command2()->text(), QStringLiteral("&Pomoc"));
     QCOMPARE(form.check1()->text(),
              QStringLiteral("Nie analizuj jako kabiny, gdy nazwa pliku kabiny jest identyczna z "
                             "nazwa pliku modelu głównego"));
@@ -424,7 +424,7 @@ class WindowsTest : public QObject {
     QVERIFY(all.startsWith(native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt")))));
   }
 
-  void closingDuringARunStopsAfterTheCurrentFile() {
+  void closingDuringARunStopsAndRemovesThePartialResult() {
     QTemporaryDir folder;
     RecordingSink sink;
     Form1 form(options(folder, QStringLiteral("zamykanie.ini"), &sink));
@@ -437,8 +437,7 @@ class WindowsTest : public QObject {
 
     QVERIFY(!form.running());
     QVERIFY(!form.isVisible());
-    QCOMPARE(read_all(folder.filePath(QStringLiteral("wynik.txt"))),
-             native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt"))));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("wynik.txt"))));
   }
 
   void closingWithTheHelpWindowOpenDuringARun() {
@@ -458,8 +457,7 @@ class WindowsTest : public QObject {
     QVERIFY(!form.running());
     QVERIFY(!form.isVisible());
     for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY(!window->isVisible());
-    QCOMPARE(read_all(folder.filePath(QStringLiteral("wynik.txt"))),
-             native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt"))));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("wynik.txt"))));
   }
 
  private:

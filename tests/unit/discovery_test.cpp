@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "run/config.h"
 #include "run/discovery.h"
 #include "test_support.h"
 
@@ -80,6 +81,56 @@ TEST(WszystkiePlikiMmd, FindsDynamicInAnyCaseAndSpellsItAsOnDisk) {
   Strings pliki;
   wszystkie_pliki_mmd(system_file_system(), dir.path(), pliki, test::polish_collation(), obs);
   EXPECT_EQ(pliki, Strings{dir.path() + "Dynamic/lok/lok.mmd"});
+}
+
+TEST(WszystkiePlikiMmd, EverySpellingOfDynamicIsListedInCodePointOrderWithOneWarning) {
+  test::FakeFileSystem fs;
+  fs.add_folder("/gry/DYNAMIC/");  // empty: it must not hide the others
+  fs.add_file("/gry/dynamic/dodatek/b.mmd", "");
+  fs.add_file("/gry/Dynamic/a.mmd", "");
+  fs.add_file("/gry/Dynamik/c.mmd", "");
+  EXPECT_EQ(foldery_dynamic(fs, "/gry/"), (Strings{"/gry/DYNAMIC/", "/gry/Dynamic/", "/gry/dynamic/"}));
+  test::RecordingObserver obs;
+  Strings pliki;
+  wszystkie_pliki_mmd(fs, "/gry/", pliki, test::polish_collation(), obs);
+  EXPECT_EQ(pliki, (Strings{"/gry/Dynamic/a.mmd", "/gry/dynamic/dodatek/b.mmd"}));
+  EXPECT_EQ(obs.warnings, Strings{"Folder danych ma kilka folderów Dynamic różniących się wielkością "
+                                  "liter; sprawdzane są wszystkie: /gry/DYNAMIC/ /gry/Dynamic/ /gry/dynamic/"});
+}
+
+TEST(WszystkiePlikiMmd, OneSpellingOfDynamicNeedsNoWarningAndALinkToItIsListedOnce) {
+  test::TempDir dir;
+  dir.write("DYNAMIC/lok/lok.mmd", "");
+  test::RecordingObserver obs;
+  Strings pliki;
+  wszystkie_pliki_mmd(system_file_system(), dir.path(), pliki, test::polish_collation(), obs);
+  EXPECT_EQ(pliki, Strings{dir.path() + "DYNAMIC/lok/lok.mmd"});
+  EXPECT_TRUE(obs.warnings.empty());
+
+  std::filesystem::create_directory_symlink(dir.path() + "DYNAMIC", dir.path() + "dynamic");
+  pliki.clear();
+  wszystkie_pliki_mmd(system_file_system(), dir.path(), pliki, test::polish_collation(), obs);
+  EXPECT_EQ(pliki, Strings{dir.path() + "DYNAMIC/lok/lok.mmd"});
+}
+
+TEST(LiesWithin, TellsFoldersByIdentityWhateverThePathSays) {
+  test::TempDir dir;
+  dir.write("Dynamic/a/x.mmd", "");
+  dir.write("poza.mmd", "");
+  dir.mkdir("inny");
+  std::filesystem::create_directory_symlink(dir.path() + "Dynamic/a", dir.path() + "skrot");
+  const Strings dynamic{dir.path() + "Dynamic/"};
+  const struct {
+    std::string path;
+    bool within;
+  } cases[] = {
+      {"Dynamic/a/x.mmd", true},   {"Dynamic/./a/x.mmd", true},  {"inny/../Dynamic/a", true},
+      {"Dynamic", true},           {"skrot/x.mmd", true},        {"Dynamic/a/../../poza.mmd", false},
+      {"Dynamic/..", false},       {"inny", false},              {"poza.mmd", false},
+      {"brak/x.mmd", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(lies_within(system_file_system(), dir.path() + c.path, dynamic), c.within) << c.path;
 }
 
 TEST(ZbierzPlikiMmd, LinkLoopEnds) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_reader.h"
-
+#include "byte_scan_paths.h"
+#include "plain_rules.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -417,10 +417,13 @@ TEST(MmdScanner, AVehicleFileOverSixteenMegabytesGivesTheSameEntries) {
             "anim(animkprefix:,kolo);");
 }
 
-// The scanner looks only at lines that may feed a test, found in one pass over
-// the bytes; line by line, every line through the tests, must give the same
-// entries, wherever the keys and line ends fall.
-TEST(MmdScanner, SameEntriesAsLineByLine) {
+// The scanner looks only at lines that may feed a test, found on masks of the
+// bytes; line by line, every line through the tests, must give the same
+// entries, wherever the keys and line ends fall, on every scanner path.
+class MmdScannerPaths : public test::OnEveryByteScanPath {};
+INSTANTIATE_TEST_SUITE_P(Paths, MmdScannerPaths, test::kEveryByteScanPath, test::path_name);
+
+TEST_P(MmdScannerPaths, SameEntriesAsLineByLine) {
   const std::vector<std::string> pieces = {
       "models:", "cab1model:", "Cab2Model:", "mov",  "MOV",  "rot", "Rot",    "mo", "ro",  "m",
       "r",       "o",          "i-",         "I-l:", "anim", "ANIM", "prefix:", "x",  "{",   ":",
@@ -439,7 +442,7 @@ TEST(MmdScanner, SameEntriesAsLineByLine) {
     }
     WpisyMmd expected;
     SkanerMmd skaner(expected);
-    for_each_line(bytes, [&](std::string_view raw) { skaner.linia(cp1250().decode(raw)); });
+    for (const std::string_view raw : test::plain_lines(bytes)) skaner.linia(cp1250().decode(raw));
     skaner.koniec();
     FakeFileSystem fs;
     fs.add_file("/d/v.mmd", bytes);

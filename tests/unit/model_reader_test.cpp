@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/oczysc_linie.h"
+#include "byte_scan_paths.h"
+#include "plain_rules.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -226,7 +227,12 @@ TEST(BinaryReader, Marker) {
   });
 }
 
-TEST(BinaryReader, MarkerAtBlockBoundaries) {
+// The marker search looks at many bytes at a time on the faster paths: the
+// tests of where it stands run on every path.
+class BinaryReaderPaths : public test::OnEveryByteScanPath {};
+INSTANTIATE_TEST_SUITE_P(Paths, BinaryReaderPaths, test::kEveryByteScanPath, test::path_name);
+
+TEST_P(BinaryReaderPaths, MarkerAtBlockBoundaries) {
   const std::string names = "Pudlo\0Drzwi\0\0\0"s;
   std::vector<BinaryCase> cases;
   // Offsets, counted from 0, at which the marker starts: the last whole one
@@ -251,7 +257,7 @@ TEST(BinaryReader, MarkerAtBlockBoundaries) {
 // The search looks at many bytes at a time, 16 or 32 to a step and more to a
 // filter: a marker at any offset, behind bytes that pass the filters (zeros,
 // broken markers), is found, and nothing before it.
-TEST(BinaryReader, MarkerAtEveryOffsetBehindNearMisses) {
+TEST_P(BinaryReaderPaths, MarkerAtEveryOffsetBehindNearMisses) {
   const std::string near_misses = "0na0NAM\0na m0am0xnaM 0m0n0"s;
   std::vector<BinaryCase> cases;
   for (std::size_t at = 0; at <= 400; ++at) {
@@ -562,46 +568,14 @@ TEST(TextReader, MoreThanAThousandSubmodels) {
 // The text reader looks only at lines that hold a colon and reads the file in
 // blocks; line by line, with the rules applied to every line, must give the
 // same rows for any mix of keys, comments and line ends.
-std::vector<std::string> lines_by_the_rule(const std::string& bytes) {
-  const bool lf = bytes.find('\r') == std::string::npos;
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char ch = bytes[i];
-    if (ch == (lf ? '\n' : '\r')) {
-      lines.push_back(line);
-      line.clear();
-      if (!lf && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      line += ch;
-    }
-  }
-  lines.push_back(line);
-  return lines;
-}
-
 std::string rows_line_by_line(const std::string& bytes) {
-  Model m;
-  m.wczytano = true;
-  bool czeka_selfillum = false;
-  for (std::string linia : lines_by_the_rule(bytes)) {
-    if (!linia.starts_with("//") && contains_ci(linia, "name:")) {
-      oczysc_linie(linia);
-      const auto czesci = podziel(linia);
-      czeka_selfillum = true;
-      if (czesci.size() >= 2) m.dodaj(czesci[1]);
-    }
-    if (!linia.starts_with("//") && czeka_selfillum && contains_ci(linia, "selfillum:")) {
-      oczysc_linie(linia);
-      const auto czesci = podziel(linia);
-      czeka_selfillum = false;
-      if (czesci.size() >= 2 && !m.pusty()) {
-        if (equals_ci(czesci[1], "true")) m.ustaw_selfillum('1');
-        if (equals_ci(czesci[1], "false")) m.ustaw_selfillum('2');
-      }
-    }
+  std::string s = "t3d:";
+  for (const auto& row : test::text_model_rows(bytes, cp1250())) {
+    if (s.size() > 4) s += "|";
+    s += row.nazwa;
+    if (row.selfillum) s += "="s + row.selfillum;
   }
-  return opis(m);
+  return s;
 }
 
 TEST(TextReader, SameRowsAsLineByLine) {
@@ -657,7 +631,7 @@ std::string rows_of_whole_file(const std::string& bytes) {
   return s;
 }
 
-TEST(BinaryReader, SameRowsAsTheWholeFile) {
+TEST_P(BinaryReaderPaths, SameRowsAsTheWholeFile) {
   const std::string alphabet = "nNaAmM00\0\0\0xyz"s;
   std::mt19937 rng(30122026);
   for (int round = 0; round < 240; ++round) {

@@ -183,9 +183,12 @@ TEST(IncludedModelFiles, ADepthOfTwentyEndsTheChain) {
       {"Dynamic/lok/lok.mmd", crlf({"cab1model: k.t3d", "cab2model: k.t3d", "ruch: s20 mov 1",
                                     "ruch: s21 mov 1"})},
       {"Dynamic/lok/k.t3d", crlf({"include c1.t3d end"})}};
-  for (int n = 1; n <= 25; ++n)
-    files["c" + std::to_string(n) + ".t3d"] =
-        crlf({"name: s" + std::to_string(n), "include c" + std::to_string(n + 1) + ".t3d end"});
+  for (int n = 1; n <= 25; ++n) {
+    const std::string here = std::to_string(n), next = std::to_string(n + 1);
+    files[std::string("c").append(here).append(".t3d")] =
+        crlf({std::string("name: s").append(here),
+              std::string("include c").append(next).append(".t3d end")});
+  }
   run_cases({{"c1 to c20 read, c21 not", files,
               {R3("k.t3d", "s21", "ruch:"), R3("k.t3d", "s21", "ruch:")}}});
 }

@@ -259,6 +259,39 @@ TEST_F(Win32Files, FolderIdentity) {
   EXPECT_FALSE(fs_.folder_identity(root_ + "brak").has_value());
 }
 
+TEST_F(Win32Files, FileIdentity) {
+  make_folder("a");
+  ASSERT_TRUE(fs_.append(root_ + "a\\lok.mmd", "x"));
+  ASSERT_TRUE(fs_.append(root_ + "a\\inny.mmd", "x"));
+  const auto lok = fs_.file_identity(root_ + "a\\lok.mmd");
+  ASSERT_TRUE(lok.has_value());
+  EXPECT_EQ(fs_.file_identity(root_ + "A\\.\\LOK.mmd"), lok);
+  EXPECT_NE(fs_.file_identity(root_ + "a\\inny.mmd"), lok);
+}
+
+TEST_F(Win32Files, ALockedResultFileIsStillWrittenAndDeletedByItsRun) {
+  const std::string path = root_ + "wynik.txt";
+  ASSERT_TRUE(fs_.append(path, "stare\r\n"));
+  LockAttempt first = fs_.lock_file(path);
+  ASSERT_TRUE(first.lock);
+  EXPECT_EQ(fs_.file_length(path), 7u) << "taking the lock keeps the old contents";
+  const LockAttempt second = fs_.lock_file(path);
+  EXPECT_FALSE(second.lock);
+  EXPECT_TRUE(second.held_elsewhere);
+  ASSERT_TRUE(fs_.create_or_empty(path));
+  ASSERT_TRUE(fs_.append(path, "Plik: a\r\n"));
+  EXPECT_EQ(fs_.file_length(path), 9u);
+  auto in = fs_.open_read(path);
+  ASSERT_TRUE(in);
+  char buf[16];
+  EXPECT_EQ(in->read_at(0, buf, sizeof buf), 9);
+  in.reset();
+  EXPECT_TRUE(fs_.delete_file(path));
+  first.lock.reset();
+  EXPECT_FALSE(fs_.file_exists(path));
+  EXPECT_TRUE(fs_.lock_file(path).lock) << "a missing result file is created to be locked";
+}
+
 TEST_F(Win32Files, PathsLongerThanMaxPath) {
   std::string relative;
   while ((root_ + relative).size() < 300) {

@@ -1,0 +1,314 @@
+#include "platform/byte_scan.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define KIRSAL_X86_PATHS 1
+#include <immintrin.h>
+#define KIRSAL_SSE2 __attribute__((target("sse2")))
+#define KIRSAL_AVX2 __attribute__((target("avx2")))
+#endif
+
+namespace kirsal {
+
+namespace {
+
+bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == ';'; }
+bool is_m_or_r(char ch) {
+  const char l = static_cast<char>(ch | 0x20);
+  return l == 'm' || l == 'r';
+}
+
+// ---------------------------------------------------------------- plain
+
+// Bytes [from, size) one by one; `from` starts a word.
+void marks_plain(const char* p, std::size_t from, std::size_t size, ByteMasks& m) {
+  for (std::size_t i = from; i < size; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    const std::size_t w = i / 64;
+    if (is_blank(p[i])) m.blank[w] |= bit;
+    if (i + 1 < size && is_m_or_r(p[i]) && (p[i + 1] | 0x20) == 'o') m.mo_ro[w] |= bit;
+  }
+}
+
+bool nam0_at(const unsigned char* p, std::size_t i) {
+  return (p[i] | 0x20) == 'n' && (p[i + 1] | 0x20) == 'a' && (p[i + 2] | 0x20) == 'm' &&
+         p[i + 3] == '0';
+}
+
+std::size_t nam0_plain(const unsigned char* p, std::size_t from, std::size_t len) {
+  for (std::size_t i = from; i + 4 <= len; ++i)
+    if (nam0_at(p, i)) return i;
+  return len;
+}
+
+std::size_t pair_plain(const char* p, std::size_t from, std::size_t len, char a, char b) {
+  for (std::size_t i = from; i + 2 <= len; ++i)
+    if ((p[i] | 0x20) == a && (p[i + 1] | 0x20) == b) return i;
+  return len;
+}
+
+#if defined(KIRSAL_X86_PATHS)
+
+// ---------------------------------------------------------------- SSE2
+
+KIRSAL_SSE2 inline __m128i load16(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+KIRSAL_SSE2 inline std::uint64_t bits16(__m128i v) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
+}
+KIRSAL_SSE2 inline __m128i lower16(__m128i v) { return _mm_or_si128(v, _mm_set1_epi8(0x20)); }
+KIRSAL_SSE2 inline __m128i eq16(__m128i v, char ch) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(ch)); }
+
+// Whole words whose 64 bytes and the one after them are in the buffer;
+// returns where the plain path takes over.
+KIRSAL_SSE2 std::size_t marks_sse2(const char* p, std::size_t size, ByteMasks& m) {
+  std::size_t i = 0;
+  for (; i + 65 <= size; i += 64) {
+    std::uint64_t bw = 0, pw = 0;
+    for (unsigned k = 0; k < 64; k += 16) {
+      const __m128i here = load16(p + i + k);
+      const __m128i lower = lower16(here);
+      const __m128i next = lower16(load16(p + i + k + 1));
+      bw |= bits16(_mm_or_si128(_mm_or_si128(eq16(here, ' '), eq16(here, '\t')), eq16(here, ';')))
+            << k;
+      pw |= bits16(_mm_and_si128(_mm_or_si128(eq16(lower, 'm'), eq16(lower, 'r')), eq16(next, 'o')))
+            << k;
+    }
+    m.blank[i / 64] = bw;
+    m.mo_ro[i / 64] = pw;
+  }
+  return i;
+}
+
+// Candidate starts k .. k + 15 as a bit mask.
+KIRSAL_SSE2 inline unsigned nam0_bits16(const char* p, std::size_t k) {
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_and_si128(_mm_and_si128(eq16(lower16(load16(p + k)), 'n'),
+                                  eq16(lower16(load16(p + k + 1)), 'a')),
+                    _mm_and_si128(eq16(lower16(load16(p + k + 2)), 'm'), eq16(load16(p + k + 3), '0')))));
+}
+
+KIRSAL_SSE2 std::size_t nam0_sse2(const char* p, std::size_t len) {
+  // The '0' is rare in model data: look for it 64 bytes at a time, and test
+  // the three letters before it only in the sixteen bytes that hold one.
+  std::size_t i = 0;
+  for (; i + 67 <= len; i += 64) {
+    const __m128i zeros =
+        _mm_or_si128(_mm_or_si128(eq16(load16(p + i + 3), '0'), eq16(load16(p + i + 19), '0')),
+                     _mm_or_si128(eq16(load16(p + i + 35), '0'), eq16(load16(p + i + 51), '0')));
+    if (_mm_movemask_epi8(zeros) == 0) continue;
+    for (std::size_t k = i; k < i + 64; k += 16)
+      if (const unsigned bits = nam0_bits16(p, k)) return k + static_cast<std::size_t>(__builtin_ctz(bits));
+  }
+  for (; i + 19 <= len; i += 16)
+    if (const unsigned bits = nam0_bits16(p, i)) return i + static_cast<std::size_t>(__builtin_ctz(bits));
+  return nam0_plain(reinterpret_cast<const unsigned char*>(p), i, len);
+}
+
+KIRSAL_SSE2 inline __m128i pair16(const char* p, char a, char b) {
+  return _mm_and_si128(eq16(lower16(load16(p)), a), eq16(lower16(load16(p + 1)), b));
+}
+
+KIRSAL_SSE2 std::size_t pair_sse2(const char* p, std::size_t from, std::size_t len, char a,
+                                  char b) {
+  std::size_t i = from;
+  for (; i + 65 <= len; i += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(pair16(p + i, a, b), pair16(p + i + 16, a, b)),
+                                     _mm_or_si128(pair16(p + i + 32, a, b), pair16(p + i + 48, a, b)));
+    if (_mm_movemask_epi8(any) == 0) continue;
+    for (std::size_t k = i; k < i + 64; k += 16)
+      if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(pair16(p + k, a, b))))
+        return k + static_cast<std::size_t>(__builtin_ctz(bits));
+  }
+  return pair_plain(p, i, len, a, b);
+}
+
+// ---------------------------------------------------------------- AVX2
+
+KIRSAL_AVX2 inline __m256i load32(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+KIRSAL_AVX2 inline std::uint64_t bits32(__m256i v) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(v)));
+}
+KIRSAL_AVX2 inline __m256i lower32(__m256i v) { return _mm256_or_si256(v, _mm256_set1_epi8(0x20)); }
+KIRSAL_AVX2 inline __m256i eq32(__m256i v, char ch) {
+  return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(ch));
+}
+
+KIRSAL_AVX2 std::size_t marks_avx2(const char* p, std::size_t size, ByteMasks& m) {
+  std::size_t i = 0;
+  for (; i + 65 <= size; i += 64) {
+    std::uint64_t bw = 0, pw = 0;
+    for (unsigned k = 0; k < 64; k += 32) {
+      const __m256i here = load32(p + i + k);
+      const __m256i lower = lower32(here);
+      const __m256i next = lower32(load32(p + i + k + 1));
+      bw |= bits32(_mm256_or_si256(_mm256_or_si256(eq32(here, ' '), eq32(here, '\t')),
+                                   eq32(here, ';')))
+            << k;
+      pw |= bits32(_mm256_and_si256(_mm256_or_si256(eq32(lower, 'm'), eq32(lower, 'r')),
+                                    eq32(next, 'o')))
+            << k;
+    }
+    m.blank[i / 64] = bw;
+    m.mo_ro[i / 64] = pw;
+  }
+  return i;
+}
+
+// "m" and "0" side by side at k + 2: rare in model data (the "0" alone is not).
+KIRSAL_AVX2 inline __m256i m0_at(const char* p, std::size_t k) {
+  return _mm256_and_si256(eq32(lower32(load32(p + k + 2)), 'm'), eq32(load32(p + k + 3), '0'));
+}
+
+KIRSAL_AVX2 std::size_t nam0_avx2(const char* p, std::size_t len) {
+  // Two of the four bytes first, so a block of 128 bytes is mostly passed at once.
+  std::size_t i = 0;
+  for (; i + 131 <= len; i += 128) {
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(m0_at(p, i), m0_at(p, i + 32)),
+                                        _mm256_or_si256(m0_at(p, i + 64), m0_at(p, i + 96)));
+    if (_mm256_testz_si256(any, any)) continue;
+    for (std::size_t k = i; k < i + 128; k += 32) {
+      const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
+          _mm256_and_si256(eq32(lower32(load32(p + k)), 'n'), eq32(lower32(load32(p + k + 1)), 'a')),
+          m0_at(p, k))));
+      if (bits) return k + static_cast<std::size_t>(__builtin_ctz(bits));
+    }
+  }
+  return nam0_plain(reinterpret_cast<const unsigned char*>(p), i, len);
+}
+
+KIRSAL_AVX2 inline __m256i pair32(const char* p, char a, char b) {
+  return _mm256_and_si256(eq32(lower32(load32(p)), a), eq32(lower32(load32(p + 1)), b));
+}
+
+KIRSAL_AVX2 std::size_t pair_avx2(const char* p, std::size_t from, std::size_t len, char a,
+                                  char b) {
+  std::size_t i = from;
+  for (; i + 129 <= len; i += 128) {
+    const __m256i any =
+        _mm256_or_si256(_mm256_or_si256(pair32(p + i, a, b), pair32(p + i + 32, a, b)),
+                        _mm256_or_si256(pair32(p + i + 64, a, b), pair32(p + i + 96, a, b)));
+    if (_mm256_testz_si256(any, any)) continue;
+    for (std::size_t k = i; k < i + 128; k += 32)
+      if (const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(pair32(p + k, a, b))))
+        return k + static_cast<std::size_t>(__builtin_ctz(bits));
+  }
+  return pair_plain(p, i, len, a, b);
+}
+
+bool cpu_has(ByteScanPath path) {
+  __builtin_cpu_init();
+  switch (path) {
+    case ByteScanPath::plain: return true;
+    case ByteScanPath::sse2: return __builtin_cpu_supports("sse2");
+    case ByteScanPath::avx2: return __builtin_cpu_supports("avx2");
+  }
+  return false;
+}
+
+#else
+
+bool cpu_has(ByteScanPath path) { return path == ByteScanPath::plain; }
+
+#endif
+
+ByteScanPath first_path() {
+  if (const char* named = std::getenv("KIRSAL_BYTE_SCAN")) {
+    for (const ByteScanPath p : {ByteScanPath::plain, ByteScanPath::sse2, ByteScanPath::avx2})
+      if (std::string(named) == byte_scan_path_name(p) && cpu_has(p)) return p;
+  }
+  if (cpu_has(ByteScanPath::avx2)) return ByteScanPath::avx2;
+  if (cpu_has(ByteScanPath::sse2)) return ByteScanPath::sse2;
+  return ByteScanPath::plain;
+}
+
+std::atomic<ByteScanPath>& current() {
+  static std::atomic<ByteScanPath> path{first_path()};
+  return path;
+}
+
+}  // namespace
+
+const char* byte_scan_path_name(ByteScanPath path) {
+  switch (path) {
+    case ByteScanPath::plain: return "plain";
+    case ByteScanPath::sse2: return "sse2";
+    case ByteScanPath::avx2: return "avx2";
+  }
+  return "?";
+}
+
+bool byte_scan_path_supported(ByteScanPath path) { return cpu_has(path); }
+
+ByteScanPath byte_scan_path() { return current().load(std::memory_order_relaxed); }
+
+bool use_byte_scan_path(ByteScanPath path) {
+  if (!cpu_has(path)) return false;
+  current().store(path, std::memory_order_relaxed);
+  return true;
+}
+
+// Hot: every vehicle file's bytes pass here once (bench/scan_bench.cpp).
+void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks) {
+  const std::size_t words = (data.size() + 63) / 64;
+  masks.blank.assign(words, 0);
+  masks.mo_ro.assign(words, 0);
+  std::size_t done = 0;
+#if defined(KIRSAL_X86_PATHS)
+  switch (byte_scan_path()) {
+    case ByteScanPath::avx2: done = marks_avx2(data.data(), data.size(), masks); break;
+    case ByteScanPath::sse2: done = marks_sse2(data.data(), data.size(), masks); break;
+    case ByteScanPath::plain: break;
+  }
+#endif
+  marks_plain(data.data(), done, data.size(), masks);
+}
+
+// Hot: the binary models are most of the bytes a run reads, and all of them
+// up to their names pass here (bench/scan_bench.cpp).
+std::size_t find_nam0(std::string_view data) {
+#if defined(KIRSAL_X86_PATHS)
+  switch (byte_scan_path()) {
+    case ByteScanPath::avx2: return nam0_avx2(data.data(), data.size());
+    case ByteScanPath::sse2: return nam0_sse2(data.data(), data.size());
+    case ByteScanPath::plain: break;
+  }
+#endif
+  return nam0_plain(reinterpret_cast<const unsigned char*>(data.data()), 0, data.size());
+}
+
+// Hot: every block of a text model passes here once, for its include lines
+// (bench/scan_bench.cpp).
+std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b) {
+  if (from >= data.size()) return data.size();
+#if defined(KIRSAL_X86_PATHS)
+  switch (byte_scan_path()) {
+    case ByteScanPath::avx2: return pair_avx2(data.data(), from, data.size(), a, b);
+    case ByteScanPath::sse2: return pair_sse2(data.data(), from, data.size(), a, b);
+    case ByteScanPath::plain: break;
+  }
+#endif
+  return pair_plain(data.data(), from, data.size(), a, b);
+}
+
+// Hot: every block of a text model passes here once to find its last line end.
+std::size_t find_last(std::string_view data, std::size_t from, std::size_t to, char ch) {
+  if (from >= to) return to;
+#if defined(__GLIBC__)
+  const void* hit = ::memrchr(data.data() + from, ch, to - from);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data.data()) : to;
+#else
+  for (std::size_t k = to; k > from; --k)
+    if (data[k - 1] == ch) return k - 1;
+  return to;
+#endif
+}
+
+}  // namespace kirsal

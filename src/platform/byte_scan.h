@@ -1,0 +1,51 @@
+#pragma once
+// The byte searches that a run spends its processor time in, behind plain
+// functions. Each has a plain path and, on x86 built with GCC or Clang, an
+// SSE2 and an AVX2 path that give the same results. The path is chosen once,
+// on first use: the best the processor has, or the one the environment
+// variable KIRSAL_BYTE_SCAN names ("plain", "sse2", "avx2") when the
+// processor has it. Tests choose it with use_byte_scan_path.
+//
+// Benchmark: bench/scan_bench.cpp (kirsal-bench-scan), and the whole run in
+// bench/run.sh.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kirsal {
+
+enum class ByteScanPath { plain, sse2, avx2 };
+
+/// "plain", "sse2" or "avx2".
+const char* byte_scan_path_name(ByteScanPath path);
+/// Whether this build and processor can take `path` (plain always).
+bool byte_scan_path_supported(ByteScanPath path);
+/// The path in use.
+ByteScanPath byte_scan_path();
+/// Takes `path` from now on, for every thread. False, and no change, when
+/// the processor or the build lacks it.
+bool use_byte_scan_path(ByteScanPath path);
+
+/// Bit masks of a buffer: bit i % 64 of word i / 64 stands for byte i.
+struct ByteMasks {
+  std::vector<std::uint64_t> blank;  // ' ', '\t' or ';'
+  std::vector<std::uint64_t> mo_ro;  // 'm' or 'r' with 'o' after it, ASCII letters in any case
+};
+
+/// Builds both masks of `data` (words beyond it are zero).
+void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks);
+
+/// Position of the first "nam0" in `data`, its letters in any ASCII case;
+/// data.size() when there is none.
+std::size_t find_nam0(std::string_view data);
+
+/// Position of the first two bytes at or after `from` that are the ASCII
+/// letters `a` and `b` (lower case) in any case; data.size() when there are none.
+std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b);
+
+/// Position of the last `ch` in data[from, to), or `to` when there is none.
+std::size_t find_last(std::string_view data, std::size_t from, std::size_t to, char ch);
+
+}  // namespace kirsal

@@ -1,0 +1,107 @@
+// The byte scanners give what a byte-by-byte look gives, on every path.
+
+#include "platform/byte_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "byte_scan_paths.h"
+
+namespace kirsal {
+namespace {
+
+using namespace std::string_literals;
+
+class ByteScan : public test::OnEveryByteScanPath {};
+INSTANTIATE_TEST_SUITE_P(Paths, ByteScan, test::kEveryByteScanPath, test::path_name);
+
+bool bit(const std::vector<std::uint64_t>& mask, std::size_t i) {
+  return (mask[i / 64] >> (i % 64)) & 1;
+}
+
+// Buffers of every length up to a few words, so that each path's whole words,
+// its tail and the byte after a word's last one are all met.
+TEST_P(ByteScan, MasksMarkBlanksAndLetterPairs) {
+  const std::string alphabet = " \t;mMrRoOx\r\n\0\x80\xed\xef"s;
+  std::mt19937 rng(11);
+  ByteMasks masks;
+  for (std::size_t size = 0; size <= 300; ++size) {
+    for (int round = 0; round < 4; ++round) {
+      std::string data(size, ' ');
+      for (char& ch : data) ch = alphabet[rng() % alphabet.size()];
+      mark_blanks_and_pairs(data, masks);
+      ASSERT_EQ(masks.blank.size(), (size + 63) / 64);
+      ASSERT_EQ(masks.mo_ro.size(), (size + 63) / 64);
+      for (std::size_t i = 0; i < masks.blank.size() * 64; ++i) {
+        const char ch = i < size ? data[i] : 'x';
+        const bool blank = i < size && (ch == ' ' || ch == '\t' || ch == ';');
+        const bool pair = i + 1 < size && (ch == 'm' || ch == 'M' || ch == 'r' || ch == 'R') &&
+                          (data[i + 1] == 'o' || data[i + 1] == 'O');
+        ASSERT_EQ(bit(masks.blank, i), blank) << "size " << size << " byte " << i;
+        ASSERT_EQ(bit(masks.mo_ro, i), pair) << "size " << size << " byte " << i;
+      }
+    }
+  }
+}
+
+std::size_t nam0_one_by_one(const std::string& data) {
+  for (std::size_t i = 0; i + 4 <= data.size(); ++i)
+    if ((data[i] | 0x20) == 'n' && (data[i + 1] | 0x20) == 'a' && (data[i + 2] | 0x20) == 'm' &&
+        data[i + 3] == '0')
+      return i;
+  return data.size();
+}
+
+TEST_P(ByteScan, FirstNam0BehindNearMisses) {
+  // Bytes that pass each path's filters ("m0", a lone "0", broken markers).
+  const std::string near_misses = "0na0NAM\0na m0am0xnaM 0m0n0\xee\xcd"s;
+  for (std::size_t at = 0; at <= 400; ++at) {
+    std::string data;
+    while (data.size() < at) data += near_misses;
+    data.resize(at);
+    ASSERT_EQ(find_nam0(data), at) << "no marker, " << at << " bytes";
+    for (const char* marker : {"nam0", "NAM0", "nAm0"}) {
+      const std::string with = data + marker + near_misses + "nam0";
+      ASSERT_EQ(find_nam0(with), at) << marker << " at " << at;
+    }
+  }
+  std::mt19937 rng(12);
+  const std::string alphabet = "nNaAmM0\0x"s;
+  for (int round = 0; round < 3000; ++round) {
+    std::string data(rng() % 400, ' ');
+    for (char& ch : data) ch = alphabet[rng() % alphabet.size()];
+    ASSERT_EQ(find_nam0(data), nam0_one_by_one(data)) << "round " << round;
+  }
+}
+
+TEST_P(ByteScan, FirstLetterPairInAnyCase) {
+  std::mt19937 rng(13);
+  const std::string alphabet = "cClLx\r\n\0\x83\xe3\xcc"s;  // near misses: "c" and "L" with the top bit
+  for (std::size_t size = 0; size <= 400; ++size) {
+    for (int round = 0; round < 3; ++round) {
+      std::string data(size, 'x');
+      for (char& ch : data) ch = rng() % 8 == 0 ? alphabet[rng() % alphabet.size()] : 'x';
+      const std::size_t from = size == 0 ? 0 : rng() % (size + 1);
+      std::size_t expected = size;
+      for (std::size_t i = from; i + 2 <= size; ++i)
+        if ((data[i] == 'c' || data[i] == 'C') && (data[i + 1] == 'l' || data[i + 1] == 'L')) {
+          expected = i;
+          break;
+        }
+      ASSERT_EQ(find_pair_ci(data, from, 'c', 'l'), expected) << "size " << size << " from " << from;
+    }
+  }
+}
+
+TEST(ByteScanLast, LastOfAByte) {
+  const std::string data = "a\rb\r\nc";
+  EXPECT_EQ(find_last(data, 0, data.size(), '\r'), 3u);
+  EXPECT_EQ(find_last(data, 0, 3, '\r'), 1u);
+  EXPECT_EQ(find_last(data, 2, 3, '\r'), 3u);  // none: `to`
+  EXPECT_EQ(find_last(data, 4, 4, '\r'), 4u);
+}
+
+}  // namespace
+}  // namespace kirsal

@@ -1,0 +1,45 @@
+#include "plain_rules.h"
+
+#include "analysis/oczysc_linie.h"
+
+namespace kirsal::test {
+
+std::vector<std::string_view> plain_lines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  const bool lf_only = bytes.find('\r') == std::string_view::npos;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != (lf_only ? '\n' : '\r')) continue;
+    lines.push_back(bytes.substr(start, i - start));
+    if (!lf_only && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+std::vector<TextModelRow> text_model_rows(std::string_view bytes, const Codec& codec) {
+  std::vector<TextModelRow> rows;
+  bool czeka_selfillum = false;
+  for (const std::string_view raw : plain_lines(bytes)) {
+    std::string linia = codec.decode(raw);
+    if (!linia.starts_with("//") && contains_ci(linia, "name:")) {
+      oczysc_linie(linia);
+      const auto czesci = podziel(linia);
+      czeka_selfillum = true;
+      if (czesci.size() >= 2) rows.push_back({std::string(czesci[1]), 0});
+    }
+    if (!linia.starts_with("//") && czeka_selfillum && contains_ci(linia, "selfillum:")) {
+      oczysc_linie(linia);
+      const auto czesci = podziel(linia);
+      czeka_selfillum = false;
+      if (czesci.size() >= 2 && !rows.empty()) {
+        if (equals_ci(czesci[1], "true")) rows.back().selfillum = '1';
+        if (equals_ci(czesci[1], "false")) rows.back().selfillum = '2';
+      }
+    }
+  }
+  return rows;
+}
+
+}  // namespace kirsal::test

@@ -1,0 +1,29 @@
+#pragma once
+// Plain references for the readers' equivalence tests and the fuzz targets:
+// the rules written the slow and obvious way, byte by byte and line by line,
+// with nothing shared with the readers beyond the line cleaner and the text
+// comparisons.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace kirsal::test {
+
+/// The lines of a text file: CR LF or a lone CR ends a line, except in a
+/// file without any CR, where LF does; a last line needs no terminator.
+std::vector<std::string_view> plain_lines(std::string_view bytes);
+
+struct TextModelRow {
+  std::string nazwa;
+  char selfillum = 0;  // '1' true, '2' false, 0 no statement
+  bool operator==(const TextModelRow&) const = default;
+};
+
+/// A text model's rows: each line decoded, and a line that holds "name:" or
+/// "selfillum:" cleaned and split before its pieces are looked at.
+std::vector<TextModelRow> text_model_rows(std::string_view bytes, const Codec& codec);
+
+}  // namespace kirsal::test
