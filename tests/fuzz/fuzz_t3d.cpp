@@ -4,7 +4,6 @@
 // a NUL are the file a.t3d of the data folder), it must not crash, and
 // without include lines it must give the same.
 
-#include "../unit/test_support.h"
 #include "analysis/ascii_ci.h"
 #include "analysis/model_reader.h"
 #include "fuzz_support.h"
@@ -43,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string folder = "/d/", path = "/d/m.t3d";
     test::RecordingWarnings warnings;
     const T3dIncludes includes{fs, folder, path, &warnings};
-    MemoryFile file(own, true);
+    auto file = memory_file(own, true);
     const ParsedModel parsed = parsuj_t3d(file, *codec, &includes);
     FUZZ_CHECK(!parsed.read_error && parsed.model.wczytano);
     if (!ascii::contains_ci(own, "include"))
-      FUZZ_CHECK(same(parsed.model, by_the_rules(own, *codec)) && warnings.texts.empty());
+      FUZZ_CHECK(same(parsed.model, test::text_model_rows(own, *codec)) && warnings.texts.empty());
   }
   return 0;
 }
