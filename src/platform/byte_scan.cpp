@@ -118,8 +118,10 @@ KIRSAL_SSE2 std::size_t pair_sse2(const char* p, std::size_t from, std::size_t l
                                   char b) {
   std::size_t i = from;
   for (; i + 65 <= len; i += 64) {
-    const __m128i any = _mm_or_si128(_mm_or_si128(pair16(p + i, a, b), pair16(p + i + 16, a, b)),
-                                     _mm_or_si128(pair16(p + i + 32, a, b), pair16(p + i + 48, a, b)));
+    // The first letter alone first: in model data it is rare enough.
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(eq16(lower16(load16(p + i)), a), eq16(lower16(load16(p + i + 16)), a)),
+                     _mm_or_si128(eq16(lower16(load16(p + i + 32)), a), eq16(lower16(load16(p + i + 48)), a)));
     if (_mm_movemask_epi8(any) == 0) continue;
     for (std::size_t k = i; k < i + 64; k += 16)
       if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(pair16(p + k, a, b))))
@@ -192,9 +194,10 @@ KIRSAL_AVX2 std::size_t pair_avx2(const char* p, std::size_t from, std::size_t l
                                   char b) {
   std::size_t i = from;
   for (; i + 129 <= len; i += 128) {
-    const __m256i any =
-        _mm256_or_si256(_mm256_or_si256(pair32(p + i, a, b), pair32(p + i + 32, a, b)),
-                        _mm256_or_si256(pair32(p + i + 64, a, b), pair32(p + i + 96, a, b)));
+    // The first letter alone first: in model data it is rare enough.
+    const __m256i any = _mm256_or_si256(
+        _mm256_or_si256(eq32(lower32(load32(p + i)), a), eq32(lower32(load32(p + i + 32)), a)),
+        _mm256_or_si256(eq32(lower32(load32(p + i + 64)), a), eq32(lower32(load32(p + i + 96)), a)));
     if (_mm256_testz_si256(any, any)) continue;
     for (std::size_t k = i; k < i + 128; k += 32)
       if (const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(pair32(p + k, a, b))))
