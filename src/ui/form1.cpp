@@ -118,8 +118,6 @@ void Form1::analiza() {
 void Form1::pokaz_wyniki() {
   const bool pierwszy_raz = !wyniki_;
   if (pierwszy_raz) wyniki_ = std::make_unique<OknoWynikow>(options_.otworz);
-  wyniki_->pokaz_wyniki(std::move(biezace_));
-  biezace_ = {};
   if (pierwszy_raz) {
     // Beside the main window: on its right where the screen has room, else on
     // its left, else over it.
@@ -144,6 +142,8 @@ void Form1::pokaz_wyniki() {
     wyniki_->resize(at.size());
     wyniki_->move(at.topLeft());
   }
+  wyniki_->pokaz_wyniki(std::move(biezace_));
+  biezace_ = {};
   // Opened beside the main window without taking the keyboard from "Analiza".
   wyniki_->setAttribute(Qt::WA_ShowWithoutActivating);
   wyniki_->show();

@@ -123,7 +123,7 @@ class ResultsWindowTest : public QObject {
              (QStringList{"3 uwagi w 3 plikach pojazdów", "wagon.t3d", "drzwi", "x", "Brak submodelu"}));
     QCOMPARE(columns(t->topLevelItem(1)),
              (QStringList{"Dynamic/lok/lok.mmd", "kab.t3d", "lampka_on", "",
-                          QStringLiteral("Lampka: SelfIllum na False")}));
+                          QStringLiteral("SelfIllum na False")}));
     QCOMPARE(columns(t->topLevelItem(2)),
              (QStringList{"Dynamic/wagony/c.mmd", "", "", "", QStringLiteral("Brak modelu głównego")}));
     QCOMPARE(t->topLevelItem(3)->text(0), QStringLiteral("Dynamic/wagony/e.mmd"));
