@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <memory>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "run/observer.h"
+#include "ui/app.h"
 #include "ui/form1.h"
 #include "ui/frmhelp.h"
 #include "ui/widgets.h"
@@ -384,6 +388,32 @@ class ResultsWindowTest : public QObject {
     QFile f(wynik);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("stary\r\n"));
+  }
+
+  // Last: from here on Qt's own texts are Polish in this program.
+  void qtsOwnTextsArePolishWhereTheTranslationsAreInstalled() {
+    if (!kirsal::ui::polskie_teksty_qt()) QSKIP("Qt's translations are not installed");
+    // The help text's menu, and the filter's.
+    kirsal::ui::LayoutKeeper keeper;
+    kirsal::ui::Frmhelp help(keeper);
+    OknoWynikow okno([](const QString&) {});
+    const std::pair<QWidget*, QStringList> cases[] = {
+        {help.text1(), {QStringLiteral("S&kopiuj\tCtrl+C"), QStringLiteral("Zaznacz wszystko\tCtrl+A")}},
+        {okno.filtr_tekstu(),
+         {QStringLiteral("&Cofnij\tCtrl+Z"), QStringLiteral("&Przywróć\tCtrl+Y"), QStringLiteral("W&ytnij\tCtrl+X"),
+          QStringLiteral("S&kopiuj\tCtrl+C"), QStringLiteral("&Wklej\tCtrl+V"), QStringLiteral("Usuń"),
+          QStringLiteral("Zaznacz wszystko\tCtrl+A")}},
+    };
+    for (const auto& [widget, expected] : cases) {
+      std::unique_ptr<QMenu> menu;
+      if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) menu.reset(edit->createStandardContextMenu());
+      if (auto* line = qobject_cast<QLineEdit*>(widget)) menu.reset(line->createStandardContextMenu());
+      QVERIFY(menu);
+      QStringList texts;
+      for (QAction* a : menu->actions())
+        if (!a->isSeparator()) texts << a->text();
+      QCOMPARE(texts, expected);
+    }
   }
 
  private:
