@@ -19,7 +19,7 @@ installation="$root/examples/instalacja"
 
 [ -x "$exe" ] || { echo "no program at $exe (build it first)" >&2; exit 1; }
 [ -d "$installation/Dynamic" ] || { echo "no sample installation at $installation" >&2; exit 1; }
-command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xvfb)" >&2; exit 1; }
+"$root/scripts/deps.sh" xvfb xauth
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -44,9 +44,7 @@ TEST_P(OdczytIni, SetsTheRunState) {
 }
 
 std::string lines(std::initializer_list<const char*> ls) {
-  std::string s;
-  for (const char* l : ls) s += test::cp(l) + "\r\n";
-  return s;
+  return test::cp(test::crlf({ls.begin(), ls.end()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
