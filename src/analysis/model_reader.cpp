@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "analysis/model_cache.h"
 #include "analysis/warnings.h"
@@ -100,8 +101,14 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
   }
   if (file->size() < 4) return model;
   const T3dIncludes includes{fs, katalog_danych, path, warnings};
-  ParsedModel parsed = binary ? parsuj_e3d(*file, codec)
-                              : parsuj_t3d(*file, codec, katalog_danych.empty() ? nullptr : &includes);
+  ParsedModel parsed;
+  try {
+    parsed = binary ? parsuj_e3d(*file, codec)
+                    : parsuj_t3d(*file, codec, katalog_danych.empty() ? nullptr : &includes);
+  } catch (const std::bad_alloc&) {
+    // There, but more than this machine can hold: unreadable like any other.
+    parsed.read_error = true;
+  }
   if (parsed.read_error) {
     if (warnings) warnings->warning(warning_cannot_read(path));
     return model;

@@ -190,7 +190,11 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
                            const Collation& collation, RunObserver& observer,
                            const RunOptions& options) {
   RunOutcome outcome;
-  const unsigned jobs = std::max(1u, options.jobs);
+  // The threads first, before the result file is touched: with fewer than
+  // asked for, the run goes on with those it got, down to the sequential run.
+  unsigned jobs = std::max(1u, options.jobs);
+  if (jobs > 1)
+    jobs = static_cast<unsigned>(std::clamp<std::size_t>(ThreadPool::shared().reserve(jobs), 1, jobs));
   observer.set_analyse_enabled(false);
   // Two runs appending to one file would mix their lines.
   const LockAttempt lock = fs.lock_file(state.plik_wyniku);

@@ -458,7 +458,7 @@ TEST(Report, UnreadableFiles) {
       EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
       EXPECT_EQ(result_of(fs), expected_bytes(c.expected));
       ASSERT_FALSE(warnings.texts.empty());
-      EXPECT_EQ(warnings.texts[0], "Nie można odczytać pliku: " + kKat + c.broken);
+      EXPECT_EQ(warnings.texts[0], test::cannot_read(kKat + c.broken));
       for (const auto& w : warnings.texts) EXPECT_EQ(w, warnings.texts[0]);
     }
   }

@@ -31,7 +31,10 @@ std::string parent_of(const std::string& path) {
 
 MemoryFile::MemoryFile(std::string bytes, Reads reads,
                        std::function<void(std::uint64_t, std::size_t)> record)
-    : bytes_(std::move(bytes)), fails_(reads == Reads::kFail), record_(std::move(record)) {
+    : bytes_(std::move(bytes)),
+      fails_(reads == Reads::kFail),
+      out_of_memory_(reads == Reads::kOutOfMemory),
+      record_(std::move(record)) {
   if (reads != Reads::kChopped || bytes_.empty()) return;
   std::uint64_t h = 1469598103934665603ull;  // FNV-1a
   for (unsigned char c : bytes_) h = (h ^ c) * 1099511628211ull;
@@ -46,6 +49,7 @@ MemoryFile::MemoryFile(std::string bytes, Reads reads,
 std::int64_t MemoryFile::read_at(std::uint64_t offset, char* buf, std::size_t n) {
   if (record_) record_(offset, n);
   if (fails_) return -1;
+  if (out_of_memory_) throw std::bad_alloc();
   if (offset >= bytes_.size()) return 0;
   std::size_t k = std::min<std::size_t>(n, bytes_.size() - offset);
   for (std::uint64_t cut : cuts_)
@@ -131,9 +135,10 @@ std::unique_ptr<InputFile> FakeFileSystem::open_read(const std::string& path) {
     std::lock_guard lock(mutex_);
     reads[path].emplace_back(offset, n);
   };
-  return std::make_unique<MemoryFile>(
-      it->second, read_fails.count(path) ? MemoryFile::Reads::kFail : MemoryFile::Reads::kWhole,
-      record);
+  const MemoryFile::Reads reads = read_fails.count(path)      ? MemoryFile::Reads::kFail
+                                  : out_of_memory.count(path) ? MemoryFile::Reads::kOutOfMemory
+                                                              : MemoryFile::Reads::kWhole;
+  return std::make_unique<MemoryFile>(it->second, reads, record);
 }
 
 bool FakeFileSystem::create_or_empty(const std::string& path) {

@@ -28,7 +28,7 @@ namespace kirsal::test {
 /// `record`, when given, hears of every read asked for (offset, length).
 class MemoryFile : public InputFile {
  public:
-  enum class Reads { kWhole, kChopped, kFail };
+  enum class Reads { kWhole, kChopped, kFail, kOutOfMemory };  // the last throws std::bad_alloc
   explicit MemoryFile(std::string bytes, Reads reads = Reads::kWhole,
                       std::function<void(std::uint64_t, std::size_t)> record = {});
   std::uint64_t size() const override { return bytes_.size(); }
@@ -37,6 +37,7 @@ class MemoryFile : public InputFile {
  private:
   std::string bytes_;
   bool fails_;
+  bool out_of_memory_;
   std::function<void(std::uint64_t, std::size_t)> record_;
   std::vector<std::uint64_t> cuts_;
 };
@@ -53,6 +54,7 @@ class FakeFileSystem : public FileSystem {
   // Faults.
   std::set<std::string> cannot_open;  // open_read fails
   std::set<std::string> read_fails;   // opens, then every read fails
+  std::set<std::string> out_of_memory;  // opens, then reading throws std::bad_alloc
   std::set<std::string> cannot_list;  // list_folder fails
   bool append_fails = false;
   bool create_fails = false;
@@ -195,6 +197,7 @@ class WatchingFs : public FileSystem {
   std::function<void(const std::string&)> before_open;  // runs before each open_read
   int appends_left = -1;                                // then every append fails; -1: never
   std::vector<std::string> opened;
+  std::vector<std::string> listed;   // every folder listed, as named
   std::vector<std::string> changed;  // "create PATH", "append PATH", "delete PATH"
 
   bool file_exists(const std::string& p) override {
@@ -207,10 +210,16 @@ class WatchingFs : public FileSystem {
     return locked([&] { return inner_.file_length(p); });
   }
   std::optional<FolderListing> list_folder(const std::string& p) override {
-    return locked([&] { return inner_.list_folder(p); });
+    return locked([&] {
+      listed.push_back(p);
+      return inner_.list_folder(p);
+    });
   }
   std::optional<std::string> folder_identity(const std::string& p) override {
     return locked([&] { return inner_.folder_identity(p); });
+  }
+  std::optional<std::string> file_identity(const std::string& p) override {
+    return locked([&] { return inner_.file_identity(p); });
   }
   std::unique_ptr<InputFile> open_read(const std::string& p) override {
     return locked([&] {
