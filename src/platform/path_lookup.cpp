@@ -69,9 +69,13 @@ FoundPath find_ignoring_case(FileSystem& fs, const std::string& folder, std::str
   return found;
 }
 
+FoundPath find_ignoring_case(FileSystem& fs, const std::string& folder, std::string_view relative) {
+  return find_ignoring_case(fs, folder, relative, listed_each_time(fs));
+}
+
 std::string resolve_ignoring_case(FileSystem& fs, const std::string& folder,
                                   std::string_view relative) {
-  return find_ignoring_case(fs, folder, relative, listed_each_time(fs)).path;
+  return find_ignoring_case(fs, folder, relative).path;
 }
 
 std::string resolve_folder_ignoring_case(FileSystem& fs, const std::string& folder,

@@ -45,7 +45,9 @@ struct FoundPath {
   bool absent = false;
 };
 
-/// As resolve_ignoring_case, with the folders' folded names from `names`.
+/// As resolve_ignoring_case, with whether the file is known to be absent.
+FoundPath find_ignoring_case(FileSystem& fs, const std::string& folder, std::string_view relative);
+/// The same, with the folders' folded names from `names`.
 FoundPath find_ignoring_case(FileSystem& fs, const std::string& folder, std::string_view relative,
                              const FoldedNamesSource& names);
 

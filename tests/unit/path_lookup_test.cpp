@@ -32,9 +32,11 @@ TEST(ResolveIgnoringCase, ExactNameFirstThenTheEntryOnDisk) {
   const FoldedNamesSource names = [&](const std::string& folder) { return FoldedNames::of(fs, folder); };
   for (const auto& c : cases) {
     EXPECT_EQ(resolve_ignoring_case(fs, base, c.relative), c.expected) << c.relative;
-    const FoundPath found = find_ignoring_case(fs, base, c.relative, names);
-    EXPECT_EQ(found.path, c.expected) << c.relative;
-    EXPECT_EQ(found.absent, c.absent) << c.relative;
+    for (const FoundPath& found :
+         {find_ignoring_case(fs, base, c.relative), find_ignoring_case(fs, base, c.relative, names)}) {
+      EXPECT_EQ(found.path, c.expected) << c.relative;
+      EXPECT_EQ(found.absent, c.absent) << c.relative;
+    }
   }
   EXPECT_EQ(resolve_folder_ignoring_case(fs, base, "lok"), base + "Lok/");
 }
