@@ -118,22 +118,32 @@ void Form1::analiza() {
 void Form1::pokaz_wyniki() {
   const bool pierwszy_raz = !wyniki_;
   if (pierwszy_raz) wyniki_ = std::make_unique<OknoWynikow>(options_.otworz);
-  wyniki_->pokaz_wyniki(std::move(biezace_));
-  biezace_ = {};
   if (pierwszy_raz) {
-    // Beside the main window, on its right where the screen has room, else on its left.
+    // Beside the main window: on its right where the screen has room, else on
+    // its left, else over it.
     const QRect form = frameGeometry();
     const QScreen* ekran = screen();
     const QRect room = ekran ? ekran->availableGeometry() : QRect();
-    QPoint at(form.right() + 1, form.top());
+    constexpr int kNajwezsze = 420, kNajszersze = 900;
+    QRect at(QPoint(form.right() + 1, form.top()), wyniki_->size());
     if (!room.isEmpty()) {
-      if (at.x() + wyniki_->width() > room.right() && form.left() - wyniki_->width() >= room.left())
-        at.setX(form.left() - wyniki_->width());
-      at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - wyniki_->width())));
-      at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - wyniki_->height())));
+      const int prawo = room.right() - form.right(), lewo = form.left() - room.left();
+      if (prawo >= kNajwezsze) {
+        at.setWidth(std::min(prawo, kNajszersze));
+      } else if (lewo >= kNajwezsze) {
+        at.setWidth(std::min(lewo, kNajszersze));
+        at.moveLeft(form.left() - at.width());
+      } else {
+        at.moveLeft(room.left());
+      }
+      at.setHeight(std::min(at.height(), room.height()));
+      at.moveTop(std::clamp(at.top(), room.top(), std::max(room.top(), room.bottom() - at.height())));
     }
-    wyniki_->move(at);
+    wyniki_->resize(at.size());
+    wyniki_->move(at.topLeft());
   }
+  wyniki_->pokaz_wyniki(std::move(biezace_));
+  biezace_ = {};
   // Opened beside the main window without taking the keyboard from "Analiza".
   wyniki_->setAttribute(Qt::WA_ShowWithoutActivating);
   wyniki_->show();

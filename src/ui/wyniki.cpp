@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/file_system.h"
 #include "ui/widgets.h"
@@ -43,9 +44,9 @@ QString tekst_rodzaju(RodzajUwagi r) {
     case RodzajUwagi::kBrakSubmodelu:
       return QStringLiteral("Brak submodelu");
     case RodzajUwagi::kSelfIllumFalse:
-      return QStringLiteral("Lampka: SelfIllum na False");
+      return QStringLiteral("SelfIllum na False");
     case RodzajUwagi::kSelfIllumTrue:
-      return QStringLiteral("Lampka: SelfIllum na True");
+      return QStringLiteral("SelfIllum na True");
   }
   return {};
 }
@@ -139,14 +140,10 @@ OknoWynikow::OknoWynikow(Otwieracz otworz, QWidget* parent)
   tabela_->setAllColumnsShowFocus(true);
   tabela_->setSelectionMode(QAbstractItemView::SingleSelection);
   tabela_->header()->setStretchLastSection(true);
-  tabela_->setColumnWidth(kPlik, 300);
-  tabela_->setColumnWidth(kModel, 160);
-  tabela_->setColumnWidth(kSubmodel, 150);
-  tabela_->setColumnWidth(kWpis, 110);
   tabela_->installEventFilter(this);
   podpowiedz_ = new QLabel(
       QStringLiteral("Dwukrotne kliknięcie lub Enter na wierszu otwiera folder pojazdu; "
-                     "wiersz z liczbą plików rozwija ich listę."),
+                     "pogrubiony wiersz grupy rozwija listę jej uwag."),
       this);
   podpowiedz_->setWordWrap(true);
 
@@ -234,6 +231,12 @@ void OknoWynikow::pokaz_wyniki(WynikiRunu wyniki) {
     nieczytelne_->show();
   }
   wypelnij();
+  // Columns as wide as their texts (of the first rows), a long path no wider
+  // than two fifths of the window; the filter leaves them as they are.
+  for (int c = kPlik; c < kRodzaj; ++c) {
+    tabela_->resizeColumnToContents(c);
+    tabela_->setColumnWidth(c, std::min(tabela_->columnWidth(c) + 8, std::max(120, width() * 2 / 5)));
+  }
 }
 
 QString OknoWynikow::pokazana_sciezka(const Uwaga& u) const {
