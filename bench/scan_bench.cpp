@@ -89,6 +89,13 @@ void BM_Nam0(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
+void BM_PairCl(benchmark::State& state) {
+  if (!take(state)) return;
+  const std::string data = text_model(128 * 1024);
+  for (auto _ : state) benchmark::DoNotOptimize(kirsal::find_pair_ci(data, 0, 'c', 'l'));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+
 class StringFile : public kirsal::InputFile {
  public:
   explicit StringFile(const std::string& s) : s_(s) {}
@@ -113,8 +120,7 @@ void BM_TextModel(benchmark::State& state) {
   const std::string data = text_model(4 << 20);
   for (auto _ : state) {
     StringFile file(data);
-    bool error = false;
-    benchmark::DoNotOptimize(kirsal::parsuj_t3d(file, cp1250(), &error).liczba());
+    benchmark::DoNotOptimize(kirsal::parsuj_t3d(file, cp1250()).model.liczba());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
@@ -125,8 +131,7 @@ void BM_BinaryModel(benchmark::State& state) {
   data += std::string("nam0\4\0\0\0kadlub\0kolo\0\0\0\0", 23);
   for (auto _ : state) {
     StringFile file(data);
-    bool error = false;
-    benchmark::DoNotOptimize(kirsal::parsuj_e3d(file, cp1250(), &error).liczba());
+    benchmark::DoNotOptimize(kirsal::parsuj_e3d(file, cp1250()).model.liczba());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
@@ -140,6 +145,7 @@ void paths(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Masks)->Apply(paths);
 BENCHMARK(BM_Nam0)->Apply(paths);
+BENCHMARK(BM_PairCl)->Apply(paths);
 BENCHMARK(BM_BinaryModel)->Apply(paths);
 BENCHMARK(BM_TextModel);
 BENCHMARK_MAIN();
