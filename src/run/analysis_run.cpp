@@ -130,15 +130,17 @@ class ParallelAnalysis {
       }
       for (std::size_t k = from; k < to; ++k) {
         VehicleResult r = analyse_one(files_[k], opcje_, fs_, codec_, cache_);
-        bool writers_next;
+        bool writers_next, stopping;
         {
           std::lock_guard lock(mutex_);
           results_[k] = std::move(r);
           ready_[k] = true;
           writers_next = k == written_;
+          stopping = stop_;
         }
         // Only the writer waits here, and only for the file after the last one written.
         if (writers_next) done_.notify_one();
+        if (stopping) break;  // a stopped run waits for no more files of the group
       }
     }
     // The thread stays in the pool: what it keeps for this run goes now.

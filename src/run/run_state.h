@@ -5,8 +5,9 @@
 
 namespace kirsal {
 
-/// What start-up found, held by the main window until the program ends.
-/// Folder paths end with the separator. A run only reads it.
+/// What start-up found, kept until the program ends (by the main window, or
+/// kirsal-cli). Folder paths end with the separator. A run only reads it; what
+/// a run needs of its own (the vehicle list, the skip option) is the run's.
 struct RunState {
   std::string sciezka_programu;           // program folder
   std::string sciezka_dostepu;            // data folder; empty when none is usable
