@@ -113,26 +113,25 @@ void BM_TextModel(benchmark::State& state) {
   const std::string data = text_model(4 << 20);
   for (auto _ : state) {
     StringFile file(data);
-    bool error = false;
-    benchmark::DoNotOptimize(kirsal::parsuj_t3d(file, cp1250(), &error).liczba());
+    benchmark::DoNotOptimize(kirsal::parsuj_t3d(file, cp1250()).model.liczba());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
+// A binary model that is no chunk file: the marker search reads it to its names.
 void BM_BinaryModel(benchmark::State& state) {
   if (!take(state)) return;
   std::string data = binary_model(2 << 20);
   data += std::string("nam0\4\0\0\0kadlub\0kolo\0\0\0\0", 23);
   for (auto _ : state) {
     StringFile file(data);
-    bool error = false;
-    benchmark::DoNotOptimize(kirsal::parsuj_e3d(file, cp1250(), &error).liczba());
+    benchmark::DoNotOptimize(kirsal::parsuj_e3d(file, cp1250()).model.liczba());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
 void paths(benchmark::internal::Benchmark* b) {
-  for (const ByteScanPath p : {ByteScanPath::plain, ByteScanPath::sse2, ByteScanPath::avx2})
+  for (const ByteScanPath p : {ByteScanPath::plain, ByteScanPath::sse2})
     b->Arg(static_cast<int>(p));
 }
 

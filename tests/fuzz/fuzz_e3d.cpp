@@ -1,8 +1,10 @@
 // The binary model reader on any bytes: it must not crash, and it must find
-// the first "nam0" and the names after it however the reads cut the file.
+// the first "nam0" and the names after it however the reads cut the file,
+// on every byte scanner path.
 
 #include "analysis/model_reader.h"
 #include "fuzz_support.h"
+#include "platform/byte_scan.h"
 
 namespace kirsal::fuzz {
 namespace {
@@ -44,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (const Codec* codec : {&cp1250(), &utf8()}) {
     const auto expected = by_the_rules(bytes, *codec);
-    for (bool chopped : {false, true}) {
+    for (const auto [chopped, path] : {std::pair{false, ByteScanPath::plain},
+                                       std::pair{true, ByteScanPath::plain},
+                                       std::pair{false, ByteScanPath::sse2},
+                                       std::pair{true, ByteScanPath::sse2}}) {
+      if (!use_byte_scan_path(path)) continue;
       MemoryFile file(bytes, chopped);
       const ParsedModel parsed = parsuj_e3d(file, *codec);
       FUZZ_CHECK(!parsed.read_error);

@@ -1,11 +1,12 @@
 // The vehicle definition scanner on any bytes: it must not crash; the line
 // reader must cut the file into the lines the plain splitter gives, however
 // the reads cut it; and the scanner must give what its line test gives for
-// those lines.
+// those lines, on every byte scanner path.
 
 #include "../unit/test_support.h"
 #include "analysis/mmd_scanner.h"
 #include "fuzz_support.h"
+#include "platform/byte_scan.h"
 #include "platform/line_reader.h"
 
 namespace kirsal::fuzz {
@@ -73,9 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::string_view raw : lines) skanuj_linie_mmd(codec->decode(raw), expected);
     test::FakeFileSystem fs;
     fs.add_file("/dane/Dynamic/v/v.mmd", std::string(bytes));
-    const WpisyMmd w = czytaj_wpisy_mmd(fs, *codec, "/dane/Dynamic/v/v.mmd", nullptr);
-    FUZZ_CHECK(same(w, expected));
-    check_shape(w);
+    for (const ByteScanPath path : {ByteScanPath::plain, ByteScanPath::sse2}) {
+      if (!use_byte_scan_path(path)) continue;
+      const WpisyMmd w = czytaj_wpisy_mmd(fs, *codec, "/dane/Dynamic/v/v.mmd", nullptr);
+      FUZZ_CHECK(same(w, expected));
+      check_shape(w);
+    }
 
     // The whole input as one line.
     WpisyMmd one;
