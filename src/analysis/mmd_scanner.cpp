@@ -148,7 +148,7 @@ void skanuj_surowa(std::string_view data, const ByteMasks& m, std::size_t s, std
   zastosuj(czesci, ile, klucz_zlozony, holds, ruch, w, text);
 }
 
-// Hot: every line of every vehicle file (bench/scan_bench.cpp, bench/run.sh).
+// Hot: every line of every vehicle file (bench/run.sh; the masks in bench/scan_bench.cpp).
 // The lines of a block of whole lines through the tests, on the block's masks.
 template <typename Text>
 void skanuj_blok(std::string_view block, LineEnds ends, WpisyMmd& w, const Text& text) {

@@ -167,8 +167,8 @@ void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks) {
   marks_plain(data.data(), done, data.size(), masks);
 }
 
-// Hot: the binary models are most of the bytes a run reads, and all of them
-// up to their names pass here (bench/scan_bench.cpp).
+// Hot: a binary model that is no chunk file passes here up to its names, and
+// binary models are most of an installation's bytes (bench/scan_bench.cpp).
 std::size_t find_nam0(std::string_view data) {
 #if defined(KIRSAL_X86_PATHS)
   switch (byte_scan_path()) {
@@ -179,7 +179,8 @@ std::size_t find_nam0(std::string_view data) {
   return nam0_plain(reinterpret_cast<const unsigned char*>(data.data()), 0, data.size());
 }
 
-// Hot: every block of a text model passes here once to find its last line end.
+// Hot: every block of a text file passes here to find its last line end
+// (bench/scan_bench.cpp, the text model).
 std::size_t find_last(std::string_view data, std::size_t from, std::size_t to, char ch) {
   if (from >= to) return to;
 #if defined(__GLIBC__)

@@ -40,6 +40,7 @@ void LineBlocks::decide(std::string_view first_read) {
   ends_ = LineEnds(false);
 }
 
+// Hot: every text file is read here (bench/scan_bench.cpp, bench/run.sh).
 bool LineBlocks::next(std::string_view& block) {
   if (failed_) return false;
   if (used_ > 0) {
