@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times kirsal-cli on a synthetic installation against the floor (cat of exactly
 # the bytes a run must read) and a peer (rg over every text model), on a warm
-# page cache, and checks that every --jobs value writes the same result file.
+# page cache and on a cold one, and checks that every --jobs value writes the
+# same result file.
 set -euo pipefail
 
 usage() {
@@ -11,7 +12,7 @@ usage: bench/run.sh [--scale F] [--jobs-list "1 2 8"] [--seed N] [--repeat N]
   --scale F       installation size; 1 is about 3000 vehicle files and 4 GB (default 1)
   --jobs-list L   --jobs values timed besides the default (default "1")
   --seed N        generator seed (default 1)
-  --repeat N      runs of each command; the fastest counts (default 5)
+  --repeat N      runs of each command, warm and cold; the fastest counts (default 5)
   --build DIR     build directory to configure and build (default: build-bench in the repository)
   --cli, --gen    use these kirsal-cli and kirsal-bench-gen instead of building
   --data DIR      where installations are generated (default: $TMPDIR or /tmp, kirsal-bench)
@@ -46,16 +47,7 @@ done
 die() { echo "run.sh: $*" >&2; exit 1; }
 
 # --- tools ---------------------------------------------------------------
-need_pkg() {  # command, Debian package
-  command -v "$1" >/dev/null 2>&1 && return
-  if [[ $(id -u) == 0 ]] && command -v apt-get >/dev/null; then
-    echo "run.sh: installing $2" >&2
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$2" >/dev/null
-  fi
-  command -v "$1" >/dev/null 2>&1 || die "$1 is missing (Debian package $2)"
-}
-[[ -x /usr/bin/time ]] || need_pkg /usr/bin/time time
-need_pkg rg ripgrep
+"$repo/scripts/deps.sh" time ripgrep python3
 
 # --- programs ------------------------------------------------------------
 if [[ -z $cli || -z $gen ]]; then
@@ -102,13 +94,35 @@ if (( avail_kb > 0 && total_kb > avail_kb * 9 / 10 )); then
 fi
 find "$normal/dane" "$doubled/dane" -type f -print0 | xargs -0 cat >/dev/null
 
+# --- cold page cache -------------------------------------------------------
+# Drops every file of the installation from the page cache: posix_fadvise
+# DONTNEED on each file needs no special rights (the folders stay cached).
+cat >"$tmp/drop.py" <<'EOF'
+import os, sys
+for top in sys.argv[1:]:
+    for folder, _, names in os.walk(top):
+        for name in names:
+            fd = os.open(os.path.join(folder, name), os.O_RDONLY)
+            try:
+                os.fdatasync(fd)  # pages not yet written back stay cached
+                os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+            finally:
+                os.close(fd)
+EOF
+drop_cache() { python3 "$tmp/drop.py" "$normal/dane"; }
+
 # --- timing ----------------------------------------------------------------
-# measure NAME COMMAND...: fastest wall time of $repeat runs, highest peak RSS.
-declare -A wall rss
+# measure [--cold] NAME COMMAND...: fastest wall time of $repeat runs, highest
+# peak RSS; with --cold, the installation is dropped from the page cache
+# before each run.
+declare -A wall rss cold
 measure() {
+  local to_cold=""
+  if [[ $1 == --cold ]]; then to_cold=1; shift; fi
   local name=$1; shift
   local best="" peak=0 i start end t kb status
   for ((i = 0; i < repeat; i++)); do
+    [[ -n $to_cold ]] && drop_cache
     start=$(date +%s%N)
     status=0
     /usr/bin/time -v -o "$tmp/time.txt" "$@" || status=$?
@@ -122,6 +136,10 @@ measure() {
     kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$tmp/time.txt")
     if (( kb > peak )); then peak=$kb; fi
   done
+  if [[ -n $to_cold ]]; then
+    cold[$name]=$(awk -v n="$best" 'BEGIN { printf "%.3f", n / 1e9 }')
+    return
+  fi
   wall[$name]=$(awk -v n="$best" 'BEGIN { printf "%.3f", n / 1e9 }')
   rss[$name]=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
 }
@@ -142,6 +160,12 @@ done
 measure floor bash -c 'bash "$1" "$2" >/dev/null' _ "$tmp/floor.sh" "$normal"
 measure peer bash -c 'rg --no-config -i -c "name:" --iglob "*.t3d" "$1" >/dev/null' _ "$normal/dane"
 measure doubled "$cli" --config "$doubled/kirsal.ini" --result "$tmp/wynik-doubled.txt" --quiet
+# Cold last, so that the warm runs above find everything in the page cache.
+measure --cold default "$cli" --config "$normal/kirsal.ini" --result "$tmp/wynik-cold.txt" --quiet
+for j in $jobs_list; do
+  measure --cold "jobs$j" "$cli" --config "$normal/kirsal.ini" --result "$tmp/wynik-cold.txt" --quiet --jobs "$j"
+done
+measure --cold peer bash -c 'rg --no-config -i -c "name:" --iglob "*.t3d" "$1" >/dev/null' _ "$normal/dane"
 
 # --- the same result for every --jobs value --------------------------------
 [[ -f $tmp/wynik-default.txt ]] || touch "$tmp/wynik-default.txt"
@@ -162,17 +186,20 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 echo
 echo "kirsal benchmark, scale $scale, seed $seed: $(info "$normal" vehicle_files) vehicle files, $(info "$normal" models) models" \
   "($(info "$normal" models_text_only) text only, $(info "$normal" models_binary_only) binary only, $(info "$normal" models_both) both)"
-echo "machine: $(nproc) cores, $(awk '/^MemTotal:/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo) memory; fastest of $repeat runs, warm page cache"
+echo "machine: $(nproc) cores, $(awk '/^MemTotal:/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo) memory; fastest of $repeat runs;" \
+  "cold: the installation's files dropped from the page cache before each run"
 echo
-printf '%-46s %9s %9s %8s %8s\n' "command" "wall s" "peak MB" "vs cat" "vs rg"
+printf '%-46s %8s %8s %8s %7s %8s %8s\n' "command" "warm s" "cold s" "peak MB" "vs cat" "vs rg" "vs rg"
+printf '%-46s %8s %8s %8s %7s %8s %8s\n' "" "" "" "" "warm" "warm" "cold"
 row() {  # label, key
-  printf '%-46s %9s %9s %8s %8s\n' "$1" "${wall[$2]}" "${rss[$2]}" "$(ratio "${wall[$2]}" "${wall[floor]}")" "$(ratio "${wall[$2]}" "${wall[peer]}")"
+  printf '%-46s %8s %8s %8s %7s %8s %8s\n' "$1" "${wall[$2]}" "${cold[$2]}" "${rss[$2]}" "$(ratio "${wall[$2]}" "${wall[floor]}")" \
+    "$(ratio "${wall[$2]}" "${wall[peer]}")" "$(ratio "${cold[$2]}" "${cold[peer]}")"
 }
 row "kirsal-cli (default --jobs)" default
 for j in $jobs_list; do row "kirsal-cli --jobs $j" "jobs$j"; done
-printf '%-46s %9s %9s\n' "cat floor ($(gb "$(info "$normal" floor_bytes)"))" "${wall[floor]}" "${rss[floor]}"
-printf '%-46s %9s %9s\n' "rg -i -c 'name:' ($(info "$normal" t3d_files) .t3d, $(gb "$(info "$normal" t3d_bytes)"))" "${wall[peer]}" "${rss[peer]}"
-printf '%-46s %9s %9s   %s\n' "kirsal-cli, twice the vehicle files" "${wall[doubled]}" "${rss[doubled]}" \
+printf '%-46s %8s %8s %8s\n' "cat floor ($(gb "$(info "$normal" floor_bytes)"))" "${wall[floor]}" "" "${rss[floor]}"
+printf '%-46s %8s %8s %8s\n' "rg -i -c 'name:' ($(info "$normal" t3d_files) .t3d, $(gb "$(info "$normal" t3d_bytes)"))" "${wall[peer]}" "${cold[peer]}" "${rss[peer]}"
+printf '%-46s %8s %8s %8s   %s\n' "kirsal-cli, twice the vehicle files" "${wall[doubled]}" "" "${rss[doubled]}" \
   "x$(ratio "${wall[doubled]}" "${wall[default]}") of the normal run"
 echo
 echo "result file: $lines lines (the generator planted $expected); identical for the default and --jobs $jobs_list"
@@ -186,9 +213,10 @@ check() {  # label, awk condition
   if awk "BEGIN { exit !($2) }"; then echo "  ok    $1"; else echo "  MISS  $1"; fi
 }
 echo "targets:"
-check "default --jobs no slower than rg (ratio <= 1.0)" "${wall[default]} <= ${wall[peer]}"
+check "default --jobs at most 0.6x rg, warm" "${wall[default]} <= 0.6 * ${wall[peer]}"
+check "default --jobs at most 0.6x rg, cold" "${cold[default]} <= 0.6 * ${cold[peer]}"
 if [[ " $jobs_list " == *" 1 "* ]]; then
-  check "--jobs 1 within 2x of the cat floor" "${wall[jobs1]} <= 2 * ${wall[floor]}"
+  check "--jobs 1 within 1.5x of the cat floor" "${wall[jobs1]} <= 1.5 * ${wall[floor]}"
 fi
 check "peak memory under 200 MB" "$peak_max < 200"
 check "twice the vehicle files: less than 15% slower" "${wall[doubled]} < 1.15 * ${wall[default]}"

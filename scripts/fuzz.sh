@@ -12,7 +12,7 @@
 # KIRSAL_FUZZ_BUILD sets the build folder (default build-fuzz). What the
 # fuzzers add to the corpus stays in BUILD/fuzz-work/TARGET/corpus, so a
 # later run goes on from there; findings land in BUILD/fuzz-work/TARGET/.
-# Run as root on a machine without clang's fuzzer runtime, it installs it.
+# Installs clang and its fuzzer runtime through scripts/deps.sh when missing.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,13 +44,8 @@ pick_clang() {
 }
 
 mkdir -p "$build"
-if ! cxx=$(pick_clang); then
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    echo "fuzz.sh: installing clang and its fuzzer runtime"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q clang libclang-rt-14-dev >/dev/null
-  fi
-  cxx=$(pick_clang) || { echo "fuzz.sh: clang with libFuzzer not found (apt-get install clang libclang-rt-14-dev)"; exit 2; }
-fi
+"$root/scripts/deps.sh" clang libclang-rt-14-dev
+cxx=$(pick_clang) || { echo "fuzz.sh: clang with libFuzzer not found"; exit 2; }
 rm -f "$build/.probe"
 
 generator=()

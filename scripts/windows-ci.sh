@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Cross-builds kirsal-cli.exe with MinGW-w64 and runs it under Wine, with the
 # Polish ANSI code page 1250, on the sample installation and on every case of
-# tests/data/. Each case's result file must equal the Linux expectation byte
-# for byte, its paths in their Windows form.
+# tests/data/. Each case's result file and error output must equal the Linux
+# expectation byte for byte, its paths in their Windows form.
 #
 #   scripts/windows-ci.sh BUILD_DIR
 #
-# Installs what is missing (MinGW-w64, Wine, the pl_PL.UTF-8 locale) with
-# apt-get. KIRSAL_CASES=DIR runs the cases in DIR instead of tests/data/ (and
-# leaves out the sample installation and the message checks).
+# Installs what is missing (MinGW-w64, Wine) through scripts/deps.sh and makes
+# the pl_PL.UTF-8 locale. The cases run through the Linux suite's own case
+# runner, tests/integration/run_case.sh, in its Windows form. KIRSAL_CASES=DIR
+# runs the cases in DIR instead of tests/data/ (and leaves out the sample
+# installation and the message checks).
 set -euo pipefail
 
 if [[ $# -ne 1 ]]; then
@@ -39,20 +41,8 @@ wineserver_bin() {
   command -v wineserver || { [[ -x /usr/lib/wine/wineserver ]] && echo /usr/lib/wine/wineserver; }
 }
 
-missing=()
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
-find_wine || missing+=(wine64)
-command -v cmake >/dev/null || missing+=(cmake)
-command -v ninja >/dev/null || missing+=(ninja-build)
-command -v localedef >/dev/null || missing+=(locales)
-[[ -d /usr/src/googletest ]] || missing+=(libgtest-dev)
-if ((${#missing[@]})); then
-  log "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  find_wine
-fi
+"$root/scripts/deps.sh" g++-mingw-w64-x86-64-posix wine64 ninja-build locales perl
+find_wine || { echo "windows-ci.sh: no wine" >&2; exit 1; }
 # Wine takes its code page from the Unix locale, and without the locale it
 # also garbles non-ASCII file names.
 if ! locale -a 2>/dev/null | grep -qix 'pl_PL.utf8'; then
@@ -107,50 +97,6 @@ if [[ $acp != 1250 ]]; then
 fi
 log "ANSI code page $acp"
 
-# /tmp/a/b -> Z:\tmp\a\b (Wine's drive Z: is the Unix root)
-windows_path() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
-
-# Every case names its data folder by a relative name ("dane" in tests/data,
-# "instalacja" in examples/). Under Wine the configuration names the copied
-# folder by its Windows path, and the expected paths begin with that path and
-# use "\". The search starts in the folder the program spells "dynamic", which
-# Linux reports as it is spelled on disk; Windows needs no lookup and keeps
-# the program's spelling. Only the vehicle path after "Plik: " is a path:
-# model names stay as written.
-windows_expected() { # EXPECTED DATA_NAME WINDOWS_DATA_FOLDER
-  KIRSAL_NAME=$2 KIRSAL_DATA=$3 perl -pe '
-    BEGIN { $n = $ENV{KIRSAL_NAME}; $d = $ENV{KIRSAL_DATA} }
-    s{^Plik: \Q$n\E/(.*?\.mmd)(?= |\r?$)}{
-      my $p = $1;
-      $p =~ s!^dynamic/!dynamic/!i;
-      $p =~ tr!/!\\!;
-      "Plik: $d\\$p"
-    }ie;
-  ' "$1"
-}
-
-windows_ini() { # INI DATA_NAME WINDOWS_DATA_FOLDER
-  KIRSAL_NAME=$2 KIRSAL_DATA=$3 perl -i -pe '
-    BEGIN { $n = $ENV{KIRSAL_NAME}; $d = $ENV{KIRSAL_DATA} }
-    s{^([ \t;]*)\Q$n\E[/\\]?(?=[ \t;]*(\r?\n|\r|$))}{$1$d};
-  ' "$1"
-}
-
-# An argument that names something in the data folder gets the Windows form too.
-windows_arg() { # ARG DATA_NAME WINDOWS_DATA_FOLDER
-  local a=$1 n=$2 d=$3
-  if [[ $a == "$n" ]]; then
-    printf '%s' "$d"
-  elif [[ $a == "$n"/* ]]; then
-    a=${a#"$n"/}
-    # spelled as the program spells the start folder, like the expected paths
-    [[ ${a,,} == dynamic || ${a,,} == dynamic/* ]] && a=dynamic${a:7}
-    printf '%s\\%s' "$d" "${a//\//\\}"
-  else
-    printf '%s' "$a"
-  fi
-}
-
 passed=0
 failed=0
 skipped=0
@@ -166,62 +112,25 @@ else
   tr -d '\r' <"$work/platform.log" | tail -40
 fi
 
+# kirsal-cli.exe as a Unix command, for the case runner and the message checks.
+printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine_run" "$cli" >"$work/kirsal-cli"
+chmod +x "$work/kirsal-cli"
+
 run_case() { # NAME CASE_DIR DATA_NAME
-  local name=$1 src=$2 data_name=$3
-  local dir=$work/cases/$name
-  mkdir -p "$dir"
-  cp -a "$src/." "$dir/"
-  # What git cannot hold (empty folders, links) is made by the case itself.
-  if [[ -f $dir/setup.sh ]]; then (cd "$dir" && bash setup.sh); fi
-  local data
-  data=$(windows_path "$dir")\\$data_name
-  [[ -f $dir/kirsal.ini ]] && windows_ini "$dir/kirsal.ini" "$data_name" "$data"
-  local args=()
-  if [[ -f $dir/args ]]; then
-    while IFS= read -r line || [[ -n $line ]]; do
-      line=${line%$'\r'}
-      [[ -n $line ]] && args+=("$(windows_arg "$line" "$data_name" "$data")")
-    done <"$dir/args"
-  fi
-  local want_code=0
-  [[ -f $dir/exit_code ]] && want_code=$(tr -d ' \r\n' <"$dir/exit_code")
-
-  local code=0
-  (cd "$dir" && "$wine_run" "$cli" --config kirsal.ini --result wynik.txt --quiet "${args[@]}" \
-    </dev/null >"$work/$name.stdout" 2>"$work/$name.stderr") || code=$?
-
-  local problem=""
-  if [[ $code != "$want_code" ]]; then
-    problem="exit status $code, expected $want_code"
-  elif [[ -f $src/expected.txt ]]; then
-    windows_expected "$src/expected.txt" "$data_name" "$data" >"$work/$name.expected"
-    if [[ ! -f $dir/wynik.txt ]]; then
-      problem="no wynik.txt"
-    elif ! cmp -s "$work/$name.expected" "$dir/wynik.txt"; then
-      problem="wynik.txt differs"
-    fi
-  elif [[ -f $dir/wynik.txt ]]; then
-    problem="wynik.txt written, none expected"
-  fi
-
-  if [[ -z $problem ]]; then
+  local name=$1
+  if KIRSAL_CASE_FORM=windows bash "$root/tests/integration/run_case.sh" "$work/kirsal-cli" "$2" \
+      "$work/cases/$name" "$3" >"$work/$name.log" 2>&1; then
     passed=$((passed + 1))
-    return
+  else
+    failed=$((failed + 1))
+    failures+=("$name")
+    echo "FAIL $name:"
+    head -c 4000 "$work/$name.log"
   fi
-  failed=$((failed + 1))
-  failures+=("$name: $problem")
-  echo "FAIL $name: $problem"
-  if [[ -f $work/$name.expected && -f $dir/wynik.txt ]]; then
-    diff <(iconv -f CP1250 -t UTF-8 "$work/$name.expected") <(iconv -f CP1250 -t UTF-8 "$dir/wynik.txt") |
-      head -20 || true
-  fi
-  head -c 2000 "$work/$name.stderr"
 }
 
 # The messages and exit statuses for unusable configurations and options.
 if [[ -z ${KIRSAL_CASES:-} && -f $root/tests/integration/messages.sh ]]; then
-  printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine_run" "$cli" >"$work/kirsal-cli"
-  chmod +x "$work/kirsal-cli"
   if bash "$root/tests/integration/messages.sh" "$work/kirsal-cli" "$work/messages" </dev/null >"$work/messages.log" 2>&1; then
     passed=$((passed + 1))
   else

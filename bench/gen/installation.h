@@ -50,6 +50,7 @@ struct Model {
   std::string stem;  // file name on disk without its extension
   Form form = Form::text;
   bool names_early = false;  // binary: names chunk right after the header
+  bool broken_chain = false;  // binary: the header's size left 0, so no well-formed chunk file
   std::uint64_t text_size = 0;    // target size of the .t3d
   std::uint64_t binary_size = 0;  // target size of the .e3d
   std::uint64_t seed = 0;
@@ -114,6 +115,7 @@ std::string vehicle_file_text(const Vehicle& v);
 struct BinaryLayout {
   std::uint64_t size = 0;       // whole file
   std::uint64_t names_end = 0;  // first byte after the names chunk
+  bool chunks = true;           // a well-formed chunk file: its heads tell where the names are
 };
 BinaryLayout binary_layout(const Model& m);
 std::vector<unsigned char> binary_model(const Model& m);

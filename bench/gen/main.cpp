@@ -20,7 +20,7 @@ using bench::Form;
 
 namespace {
 
-constexpr int kFormat = 3;  // bump when the same options give other files
+constexpr int kFormat = 4;  // bump when the same options give other files
 
 const char* const kUsage =
     "usage: kirsal-bench-gen --out DIR [--seed N] [--scale F] [--vehicles-factor K]\n"
@@ -253,10 +253,11 @@ int main(int argc, char** argv) try {
                                      inst.skip_prefix + "\r\n");
 
   // What a run must read: every vehicle file, the text form of every read model
-  // without a binary form, and every read binary form up to the end of its names.
+  // without a binary form, and every read binary form that is no well-formed
+  // chunk file up to the end of its names.
   std::string whole, ranges;
   std::uint64_t floor_bytes = 0, t3d_bytes = 0, e3d_bytes = 0, mmd_bytes = 0;
-  long t3d_files = 0, e3d_files = 0;
+  long t3d_files = 0, e3d_files = 0, e3d_broken = 0;
   for (std::size_t i = 0; i < inst.vehicles.size(); ++i) {
     whole += (dynamic / (inst.vehicles[i].dir + inst.vehicles[i].file)).string();
     whole += '\0';
@@ -267,7 +268,7 @@ int main(int argc, char** argv) try {
     const bench::Model& m = inst.models[i];
     const std::string base = (dynamic / (m.dir + m.stem)).string();
     if (m.form != Form::binary) ++t3d_files, t3d_bytes += t3d_size[i];
-    if (m.form != Form::text) ++e3d_files, e3d_bytes += e3d_size[i];
+    if (m.form != Form::text) ++e3d_files, e3d_bytes += e3d_size[i], e3d_broken += m.broken_chain;
     if (!m.read) continue;
     if (m.form == Form::text) {
       whole += base + ".t3d";
@@ -277,6 +278,8 @@ int main(int argc, char** argv) try {
     }
     const bench::BinaryLayout l = bench::binary_layout(m);
     if (l.size != e3d_size[i]) throw std::runtime_error(base + ".e3d does not have the planned size");
+    // A chunk file costs a few reads of its heads and its names chunk, a few KB.
+    if (l.chunks) continue;
     if (l.names_end == l.size) {
       whole += base + ".e3d";
       whole += '\0';
@@ -305,6 +308,7 @@ int main(int argc, char** argv) try {
   put("t3d_files", std::to_string(t3d_files));
   put("t3d_bytes", std::to_string(t3d_bytes));
   put("e3d_files", std::to_string(e3d_files));
+  put("e3d_broken_chains", std::to_string(e3d_broken));
   put("e3d_bytes", std::to_string(e3d_bytes));
   put("mmd_bytes", std::to_string(mmd_bytes));
   put("floor_bytes", std::to_string(floor_bytes));

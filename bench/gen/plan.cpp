@@ -126,10 +126,14 @@ std::string two_digits(long n) {
   return b;
 }
 
+// Most models have a binary form, as in real installations (bench/README.md).
+constexpr double kTextOnly = 0.2, kBinaryOnly = 0.45;  // the rest: both forms
+constexpr double kBrokenChain = 0.02;  // binary forms that are no well-formed chunk file
+
 Form pick_form(Rng& r) {
   const double u = r.unit();
-  if (u < 0.5) return Form::text;
-  if (u < 0.5 + 1.0 / 3.0) return Form::binary;
+  if (u < kTextOnly) return Form::text;
+  if (u < kTextOnly + kBinaryOnly) return Form::binary;
   return Form::both;
 }
 
@@ -140,6 +144,7 @@ void size_model(Rng& r, Model& m) {
   m.names_early = m.form != Form::text && r.chance(0.03);
   m.upper_keys = r.chance(0.4);
   m.lf_only = m.form != Form::binary && r.chance(kLfOnly);
+  m.broken_chain = m.form != Form::text && r.chance(kBrokenChain);
 }
 
 // Submodels to reach a count that grows with the model's size.

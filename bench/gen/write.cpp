@@ -344,6 +344,7 @@ BinaryLayout binary_layout(const Model& m) {
   BinaryLayout l;
   l.size = 8 + p.sub + p.vnt + p.tex + p.nam;
   l.names_end = m.names_early ? 8 + p.nam : l.size;
+  l.chunks = !m.broken_chain;
   return l;
 }
 
@@ -355,7 +356,7 @@ std::vector<unsigned char> binary_model(const Model& m) {
   b.reserve(size);
   std::vector<std::string> names;
   for (const auto& s : m.submodels) names.push_back(s.name);
-  put_chunk_head(b, "E3D0", size);
+  put_chunk_head(b, "E3D0", m.broken_chain ? 0 : size);
   auto names_chunk = [&] {
     put_chunk_head(b, "NAM0", p.nam);
     put_strings(b, names, p.nam);

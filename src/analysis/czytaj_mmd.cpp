@@ -12,31 +12,22 @@ namespace {
 struct Raport {
   const std::string& kat;
   const std::string& mmd;
-  std::vector<std::string> linie;
+  std::vector<Uwaga> uwagi;
 
-  // Made for each finding only: most vehicles have none.
-  std::string poczatek() const { return "Plik: " + kat + mmd; }
-
-  void r1() {
-    linie.push_back(poczatek() +
-                    " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.");
+  void dodaj(RodzajUwagi rodzaj, const std::string& model, const std::string& submodel = {},
+             const std::string& klucz = {}) {
+    uwagi.push_back(Uwaga{rodzaj, kat, mmd, model, submodel, klucz});
   }
-  void r2(const std::string& plik_modelu) {
-    linie.push_back(poczatek() +
-                    " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " +
-                    plik_modelu);
-  }
+  void r1(const std::string& plik_modelu) { dodaj(RodzajUwagi::kBrakModeluGlownego, plik_modelu); }
+  void r2(const std::string& plik_modelu) { dodaj(RodzajUwagi::kBrakModeluKabiny, plik_modelu); }
   void r3(const std::string& plik_modelu, const std::string& nazwa, const std::string& klucz) {
-    linie.push_back(poczatek() + " Plik t3d: " + plik_modelu + " Brak submodelu: " + nazwa +
-                    " z wpisu mmd: " + klucz);
+    dodaj(RodzajUwagi::kBrakSubmodelu, plik_modelu, nazwa, klucz);
   }
   void r4(const std::string& plik_modelu, const std::string& nazwa) {
-    linie.push_back(poczatek() + " Plik t3d: " + plik_modelu + " Submodel: " + nazwa +
-                    " ma SelfIllum na False");
+    dodaj(RodzajUwagi::kSelfIllumFalse, plik_modelu, nazwa);
   }
   void r5(const std::string& plik_modelu, const std::string& nazwa) {
-    linie.push_back(poczatek() + " Plik t3d: " + plik_modelu + " Submodel: " + nazwa +
-                    " ma SelfIllum na True");
+    dodaj(RodzajUwagi::kSelfIllumTrue, plik_modelu, nazwa);
   }
 };
 
@@ -110,15 +101,43 @@ void sprawdz_kabine(const std::string& plik_modelu, const WpisyMmd& w, const Zlo
 
 }  // namespace
 
-std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string& mmd,
-                                      const OpcjeAnalizy& opcje, Srodowisko& env) {
+std::string linia_wyniku(const Uwaga& u) {
+  std::string linia = "Plik: " + u.kat + u.mmd;
+  switch (u.rodzaj) {
+    case RodzajUwagi::kBrakModeluGlownego:
+      linia += " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.";
+      break;
+    case RodzajUwagi::kBrakModeluKabiny:
+      linia += " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " + u.model;
+      break;
+    case RodzajUwagi::kBrakSubmodelu:
+      linia += " Plik t3d: " + u.model + " Brak submodelu: " + u.submodel + " z wpisu mmd: " + u.klucz;
+      break;
+    case RodzajUwagi::kSelfIllumFalse:
+      linia += " Plik t3d: " + u.model + " Submodel: " + u.submodel + " ma SelfIllum na False";
+      break;
+    case RodzajUwagi::kSelfIllumTrue:
+      linia += " Plik t3d: " + u.model + " Submodel: " + u.submodel + " ma SelfIllum na True";
+      break;
+  }
+  return linia;
+}
+
+std::vector<Uwaga> uwagi_mmd(const std::string& kat, const std::string& mmd,
+                             const OpcjeAnalizy& opcje, Srodowisko& env) {
   const WpisyMmd w = czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings);
   return sprawdz_wpisy_mmd(kat, mmd, w, opcje, env);
 }
 
-std::vector<std::string> sprawdz_wpisy_mmd(const std::string& kat, const std::string& mmd,
-                                           const WpisyMmd& w, const OpcjeAnalizy& opcje,
-                                           Srodowisko& env) {
+std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string& mmd,
+                                      const OpcjeAnalizy& opcje, Srodowisko& env) {
+  std::vector<std::string> linie;
+  for (const Uwaga& u : uwagi_mmd(kat, mmd, opcje, env)) linie.push_back(linia_wyniku(u));
+  return linie;
+}
+
+std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& mmd,
+                                     const WpisyMmd& w, const OpcjeAnalizy& opcje, Srodowisko& env) {
   Raport raport{kat, mmd, {}};
 
   // A model is read only when entries are checked against it: nothing else
@@ -131,7 +150,7 @@ std::vector<std::string> sprawdz_wpisy_mmd(const std::string& kat, const std::st
     if (model && model->wczytano)
       sprawdz_model_glowny(plik_modelu, w, *model, raport);
     else
-      raport.r1();
+      raport.r1(plik_modelu);
   }
 
   std::optional<ZlozoneNazwy> zlozone;
@@ -149,7 +168,7 @@ std::vector<std::string> sprawdz_wpisy_mmd(const std::string& kat, const std::st
       sprawdz_kabine(plik_modelu, w, *zlozone, *model, raport);
     }
   }
-  return std::move(raport.linie);
+  return std::move(raport.uwagi);
 }
 
 bool dopisz_wynik(FileSystem& fs, const Codec& codec, const std::string& plik_wyniku,

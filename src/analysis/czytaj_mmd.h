@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/mmd_scanner.h"
+#include "analysis/uwaga.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 
@@ -26,15 +27,18 @@ struct Srodowisko {
   WarningSink* warnings = nullptr;
 };
 
-/// The report lines (UTF-8, without line end) for the vehicle file kat + mmd,
-/// in their order.
+/// The findings for the vehicle file kat + mmd, in the order of their lines.
+std::vector<Uwaga> uwagi_mmd(const std::string& kat, const std::string& mmd,
+                             const OpcjeAnalizy& opcje, Srodowisko& env);
+
+/// Their report lines (UTF-8, without line end).
 std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string& mmd,
                                       const OpcjeAnalizy& opcje, Srodowisko& env);
 
-/// The same for entries already scanned from that file.
-std::vector<std::string> sprawdz_wpisy_mmd(const std::string& kat, const std::string& mmd,
-                                           const WpisyMmd& w, const OpcjeAnalizy& opcje,
-                                           Srodowisko& env);
+/// The findings for entries already scanned from that file, in the order of
+/// their lines.
+std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& mmd,
+                                     const WpisyMmd& w, const OpcjeAnalizy& opcje, Srodowisko& env);
 
 /// Appends one line + CR LF in the code page. False when it could not be written.
 bool dopisz_wynik(FileSystem& fs, const Codec& codec, const std::string& plik_wyniku,

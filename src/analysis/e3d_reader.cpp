@@ -13,7 +13,7 @@ namespace kirsal {
 
 namespace {
 
-constexpr std::size_t kBlock = 128 * 1024;  // fits the cache: the kernel copies faster
+constexpr std::size_t kBlock = 128 * 1024;  // fits the cache (bench/README.md)
 
 // Offset of the first "nam0" (any case) in the file, or -1. A marker that
 // straddles two reads is found: each read keeps the last three bytes.

@@ -8,12 +8,12 @@ namespace {
 // drop_loaded_here() goes to its own entries instead of through all of them.
 struct Made {
   std::uint64_t cache = 0;
-  std::vector<std::pair<std::size_t, const std::string*>> models, paths, folders;
+  std::vector<std::pair<std::size_t, const std::string*>> models, paths, folders, listings;
 };
 thread_local Made made;
 
 Made& made_for(std::uint64_t cache) {
-  if (made.cache != cache) made = Made{cache, {}, {}, {}};
+  if (made.cache != cache) made = Made{cache, {}, {}, {}, {}};
   return made;
 }
 
@@ -72,19 +72,38 @@ std::shared_ptr<const FoldedNames> ModelCache::folded_names(FileSystem& fs,
                                                             const std::string& folder) {
   const std::size_t nr = shard_of(folder);
   Shard& s = shards_[nr];
-  std::promise<std::shared_ptr<const FoldedNames>> promise;
-  std::shared_future<std::shared_ptr<const FoldedNames>> listed;
+  std::shared_future<std::shared_ptr<const FoldedNames>> known;
   {
     std::lock_guard lock(s.mutex);
-    auto [it, inserted] = s.folders.try_emplace(folder);
-    if (!inserted) {
-      listed = it->second;
-    } else {
-      it->second = promise.get_future().share();
-      made_for(id_).folders.emplace_back(nr, &it->first);
-    }
+    if (auto it = s.folders.find(folder); it != s.folders.end()) known = it->second;
   }
-  if (listed.valid()) return listed.get();  // another caller lists it
+  if (known.valid()) return known.get();  // listed, or being listed by another caller
+  // Vehicles in folders of their own reach a shared folder through "../",
+  // each by a path of its own: the listing belongs to the folder itself,
+  // and costs one more call for each new path.
+  const auto id = fs.folder_identity(folder);
+  const std::string& key = id ? *id : folder;
+  const std::size_t id_nr = shard_of(key);
+  Shard& t = shards_[id_nr];
+  std::promise<std::shared_ptr<const FoldedNames>> promise;
+  std::shared_future<std::shared_ptr<const FoldedNames>> listed;
+  bool mine = false;
+  {
+    std::lock_guard lock(t.mutex);
+    auto [it, inserted] = t.listings.try_emplace(key);
+    if (inserted) {
+      it->second = promise.get_future().share();
+      made_for(id_).listings.emplace_back(id_nr, &it->first);
+      mine = true;
+    }
+    listed = it->second;
+  }
+  {
+    std::lock_guard lock(s.mutex);
+    const auto [it, inserted] = s.folders.try_emplace(folder, listed);
+    if (inserted) made_for(id_).folders.emplace_back(nr, &it->first);
+  }
+  if (!mine) return listed.get();  // another caller lists it
   try {
     auto names = FoldedNames::of(fs, folder);
     promise.set_value(names);
@@ -108,6 +127,7 @@ void ModelCache::drop_loaded_here() {
   take(&Shard::models, made.models);
   take(&Shard::paths, made.paths);
   take(&Shard::folders, made.folders);
+  take(&Shard::listings, made.listings);
   made = Made{};
 }
 

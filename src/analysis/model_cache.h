@@ -40,9 +40,9 @@ class ModelCache {
   /// folder name the same models.
   Path resolved(const std::string& key, const std::function<Path()>& resolve);
 
-  /// The entries of `folder` by case-folded name, listed once per run: every
-  /// model without a binary form sends a lookup ignoring case to its folder.
-  /// Concurrent callers wait for the one listing.
+  /// The entries of `folder` by case-folded name, listed once per run
+  /// whatever path names the folder: every model without a binary form sends
+  /// a lookup ignoring case to its folder. Concurrent callers wait for the one listing.
   std::shared_ptr<const FoldedNames> folded_names(FileSystem& fs, const std::string& folder);
 
   /// How many models were loaded (parsed) so far.
@@ -60,7 +60,9 @@ class ModelCache {
     std::mutex mutex;
     std::unordered_map<std::string, std::shared_future<std::shared_ptr<const Model>>> models;
     std::unordered_map<std::string, Path> paths;
+    // Folders by the path that named them, and their listings by the folder's identity.
     std::unordered_map<std::string, std::shared_future<std::shared_ptr<const FoldedNames>>> folders;
+    std::unordered_map<std::string, std::shared_future<std::shared_ptr<const FoldedNames>>> listings;
   };
   static constexpr std::size_t kShards = 64;
   std::size_t shard_of(const std::string& key) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "analysis/model_cache.h"
 #include "analysis/warnings.h"
@@ -92,7 +93,13 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
     return model;
   }
   if (file->size() < 4) return model;
-  ParsedModel parsed = binary ? parsuj_e3d(*file, codec) : parsuj_t3d(*file, codec);
+  ParsedModel parsed;
+  try {
+    parsed = binary ? parsuj_e3d(*file, codec) : parsuj_t3d(*file, codec);
+  } catch (const std::bad_alloc&) {
+    // There, but more than this machine can hold: unreadable like any other.
+    parsed.read_error = true;
+  }
   if (parsed.read_error) {
     if (warnings) warnings->warning(warning_cannot_read(path));
     return model;

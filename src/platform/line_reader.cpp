@@ -8,7 +8,8 @@
 namespace kirsal {
 
 namespace {
-// Fits the cache: the kernel copies faster. 256 KB measured no faster.
+// Fits the cache, where the kernel copies faster; larger reads measured no
+// faster (bench/README.md).
 constexpr std::size_t kPiece = 128 * 1024;
 }  // namespace
 

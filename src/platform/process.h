@@ -25,6 +25,13 @@ void write_stderr(const std::string& utf8);
 /// Writes bytes to the standard output stream unchanged.
 void write_stdout(const std::string& text);
 
+/// From now on an interrupt (SIGINT, SIGTERM; on Windows Ctrl+C, Ctrl+Break)
+/// is only recorded, for interrupt_signal() to report; a second one ends the
+/// program at once. An interrupt the program was started ignoring stays ignored.
+void catch_interrupts();
+/// The number of the first interrupt caught (SIGINT 2, SIGTERM 15), or 0.
+int interrupt_signal();
+
 /// Held for the life of the window program; another program instance that
 /// tries to take it learns that one is running.
 class InstanceLock {

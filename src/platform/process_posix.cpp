@@ -1,9 +1,11 @@
 // Process-level queries on POSIX systems.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,37 @@ void write_stdout(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
+
+namespace {
+
+std::atomic<int> caught_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void record_signal(int sig) {
+  int none = 0;
+  caught_signal.compare_exchange_strong(none, sig);
+}
+
+}  // namespace
+
+void catch_interrupts() {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    struct sigaction old{};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa{};
+    sa.sa_handler = record_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;  // the second one takes its default course
+    ::sigaction(sig, &sa, nullptr);
+    // Blocked by whoever started us, it would never reach the handler.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  }
+}
+
+int interrupt_signal() { return caught_signal.load(); }
 
 namespace {
 

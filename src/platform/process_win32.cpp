@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,6 +31,24 @@ std::string program_folder() {
   if (slash == std::wstring::npos) return {};
   return win32::narrow(std::wstring_view(buf).substr(0, slash));
 }
+
+namespace {
+
+std::atomic<int> caught_signal{0};
+
+BOOL WINAPI record_interrupt(DWORD event) {
+  const int sig = event == CTRL_C_EVENT ? 2 : event == CTRL_BREAK_EVENT ? 15 : 0;
+  if (sig == 0) return FALSE;
+  int none = 0;
+  // The second one goes to the default handler, which ends the program.
+  return caught_signal.compare_exchange_strong(none, sig) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+void catch_interrupts() { SetConsoleCtrlHandler(record_interrupt, TRUE); }
+
+int interrupt_signal() { return caught_signal.load(); }
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
   int n = 0;

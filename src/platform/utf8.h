@@ -69,4 +69,16 @@ inline long next(std::string_view s, std::size_t& i) {
   return static_cast<long>(c);
 }
 
+/// True when `s` is valid UTF-8 holding at least one character beyond ASCII
+/// (text in an 8-bit code page almost never is).
+inline bool is_multibyte_text(std::string_view s) {
+  bool multibyte = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t at = i;
+    if (next(s, i) < 0) return false;
+    if (i - at > 1) multibyte = true;
+  }
+  return multibyte;
+}
+
 }  // namespace kirsal::utf8

@@ -29,10 +29,13 @@ std::string msg_in_use(const std::string& path) {
 std::string msg_cannot_delete(const std::string& path) {
   return "Nie można usunąć pustego pliku wyniku: " + path;
 }
+std::string msg_cannot_delete_partial(const std::string& path) {
+  return "Nie można usunąć niepełnego pliku wyniku: " + path;
+}
 
-// What one vehicle file gave: its lines and the warnings met on the way.
+// What one vehicle file gave: its findings and the warnings met on the way.
 struct VehicleResult {
-  std::vector<std::string> lines;
+  std::vector<Uwaga> uwagi;
   std::vector<std::string> warnings;
 };
 
@@ -54,9 +57,9 @@ VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, Fi
   Srodowisko env{fs, codec, cache, &warnings};
   try {
     const std::string_view mmd = file_name_of(path);
-    r.lines = analizuj_mmd(path.substr(0, path.size() - mmd.size()), std::string(mmd), opcje, env);
+    r.uwagi = uwagi_mmd(path.substr(0, path.size() - mmd.size()), std::string(mmd), opcje, env);
   } catch (const std::exception&) {
-    r.lines.clear();
+    r.uwagi.clear();
     r.warnings.push_back(warning_cannot_read(path));
   }
   return r;
@@ -187,7 +190,11 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
                            const Collation& collation, RunObserver& observer,
                            const RunOptions& options) {
   RunOutcome outcome;
-  const unsigned jobs = std::max(1u, options.jobs);
+  // The threads first, before the result file is touched: with fewer than
+  // asked for, the run goes on with those it got, down to the sequential run.
+  unsigned jobs = std::max(1u, options.jobs);
+  if (jobs > 1)
+    jobs = static_cast<unsigned>(std::clamp<std::size_t>(ThreadPool::shared().reserve(jobs), 1, jobs));
   observer.set_analyse_enabled(false);
   // Two runs appending to one file would mix their lines.
   const LockAttempt lock = fs.lock_file(state.plik_wyniku);
@@ -223,6 +230,10 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
   bool write_failed = false;
   bool stopped = false;
   for (std::size_t k = 0; k < total; ++k) {
+    if (observer.stop_requested()) {
+      stopped = true;
+      break;
+    }
     const std::string& path = pliki_mmd[k];
     observer.set_phase(kFazaCzytanie);
     observer.set_current_file(kCzytamPlik + path);
@@ -230,19 +241,16 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
     observer.process_events();
     VehicleResult r = parallel ? parallel->take(k) : analyse_one(path, opcje, fs, codec, cache);
     for (const auto& w : r.warnings) observer.warning(w);
-    for (const auto& line : r.lines) {
-      if (!dopisz_wynik(fs, codec, state.plik_wyniku, line)) {
+    for (const Uwaga& u : r.uwagi) {
+      if (!dopisz_wynik(fs, codec, state.plik_wyniku, linia_wyniku(u))) {
         write_failed = true;
         break;
       }
       ++outcome.lines;
+      observer.finding(u);
     }
     ++outcome.files;
     if (write_failed) break;
-    if (observer.stop_requested()) {
-      stopped = true;
-      break;
-    }
   }
   parallel.reset();
   outcome.models_parsed = cache.loads();
@@ -256,9 +264,11 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
   } else {
     outcome.status = outcome.lines > 0 ? RunStatus::kFindings : RunStatus::kNoFindings;
   }
+  // A stopped run's lines are a prefix of the result, which must not pass for all of it.
   const auto length = fs.file_length(state.plik_wyniku);
-  if (length && *length == 0 && !fs.delete_file(state.plik_wyniku)) {
-    observer.error(msg_cannot_delete(state.plik_wyniku));
+  if (length && (*length == 0 || stopped) && !fs.delete_file(state.plik_wyniku)) {
+    observer.error(stopped ? msg_cannot_delete_partial(state.plik_wyniku)
+                           : msg_cannot_delete(state.plik_wyniku));
     outcome.status = RunStatus::kResultFileError;
   }
   observer.set_phase("");

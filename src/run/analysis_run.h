@@ -26,7 +26,7 @@ enum class RunStatus {
   kNoFindings,      // the result file was deleted
   kFindings,        // the result file holds this run's lines
   kResultFileError, // the result file could not be created, written or deleted, or another run writes it
-  kStopped,         // stopped on request; the lines written so far stay
+  kStopped,         // stopped on request; the partial result file was deleted
 };
 
 struct RunOutcome {

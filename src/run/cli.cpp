@@ -37,7 +37,8 @@ constexpr const char* kUsage =
     "  --version            wersja programu\n"
     "  POJAZD.mmd, FOLDER   tylko te pliki mmd i foldery zamiast całej instalacji\n"
     "\n"
-    "Kod wyjścia: 0 brak uwag, 1 zapisano uwagi, 2 błąd konfiguracji lub wywołania.\n";
+    "Kod wyjścia: 0 brak uwag, 1 zapisano uwagi, 2 błąd konfiguracji lub wywołania,\n"
+    "130/143 przerwano (SIGINT/SIGTERM; niepełny plik wyniku jest usuwany).\n";
 
 constexpr unsigned kMaxJobs = 1024;
 
@@ -84,6 +85,7 @@ class TerminalObserver : public RunObserver {
   void process_events() override {}
   void set_busy(bool) override {}
   void set_analyse_enabled(bool) override {}
+  bool stop_requested() override { return interrupt_signal() != 0; }
   void warning(const std::string& text) override {
     clear_line();
     write_stderr(terminal_safe(text) + "\n");
@@ -198,7 +200,7 @@ int cli_main(int argc, char** argv) {
     if (!state.sciezka_dostepu.empty() && state.sciezka_dostepu.back() != kSeparator)
       state.sciezka_dostepu += kSeparator;
     if (state.sciezka_dostepu.empty() || foldery_dynamic(fs, state.sciezka_dostepu).empty()) {
-      messages.show_message(kMsgBrakDynamic);
+      messages.show_message(msg_brak_dynamic(state.sciezka_dostepu));
       return 2;
     }
   } else if (start.message_shown) {
@@ -239,8 +241,16 @@ int cli_main(int argc, char** argv) {
   run.targets = o.targets;
   const auto collation = Collation::for_user_locale();
   TerminalObserver observer(!o.quiet && stderr_is_terminal());
+  catch_interrupts();
   const RunOutcome outcome =
       wykonaj_analize(state, fs, *codec, *collation, observer, run);
+  // An interrupt after the last file leaves a whole result and changes nothing.
+  if (const int sig = interrupt_signal();
+      sig != 0 && (outcome.status == RunStatus::kStopped || outcome.status == RunStatus::kResultFileError)) {
+    if (outcome.status == RunStatus::kStopped)
+      observer.error("Analiza przerwana; niepełny plik wyniku został usunięty: " + state.plik_wyniku);
+    return 128 + sig;
+  }
   switch (outcome.status) {
     case RunStatus::kNoFindings:
       return 0;

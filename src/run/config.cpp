@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "analysis/oczysc_linie.h"
-#include "platform/line_reader.h"
+#include "platform/line_cutter.h"
+#include "platform/utf8.h"
 
 namespace kirsal {
 
@@ -11,7 +12,27 @@ namespace {
 constexpr const char* kMsgNieczytelnyIni = "Nie można odczytać pliku kirsal.ini.";
 constexpr std::string_view kNaglowekSciezki = "[sciezka_dostepu]";
 constexpr std::string_view kNaglowekPoczatkow = "[Poczatki naw plikow kabin pomijanych]";
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// The whole file; false on a read error.
+bool read_whole(InputFile& file, std::string& out) {
+  out.resize(file.size());
+  std::size_t have = 0;
+  while (have < out.size()) {
+    const std::int64_t n = file.read_at(have, out.data() + have, out.size() - have);
+    if (n < 0) return false;
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  out.resize(have);
+  return true;
+}
+
 }  // namespace
+
+std::string msg_brak_dynamic(const std::string& sciezka_dostepu) {
+  return std::string(kMsgBrakDynamic) + " Szukano w folderze: " + sciezka_dostepu;
+}
 
 std::vector<std::string> foldery_dynamic(FileSystem& fs, const std::string& sciezka_dostepu) {
   std::vector<std::string> out;
@@ -58,19 +79,26 @@ bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, co
     return true;
   }
   auto file = fs.open_read(plik_ini);
-  if (!file || !length) {
+  std::string bytes;
+  if (!file || !length || !read_whole(*file, bytes)) {
     messages.show_message(kMsgNieczytelnyIni);
     return true;
   }
+  file.reset();
+  // Today's editors save UTF-8, often with a byte order mark.
+  std::string_view text = bytes;
+  bool utf8 = text.starts_with(kBom);
+  if (utf8)
+    text.remove_prefix(kBom.size());
+  else
+    utf8 = utf8::is_multibyte_text(text);
 
   std::string sciezka;
   std::vector<std::string> poczatki;
   bool flaga_sciezki = false;
   bool flaga_poczatkow = false;
-  LineReader reader(*file);
-  std::string raw;
-  while (reader.next(raw)) {
-    std::string linia = codec.decode(raw);
+  for_each_line(text, LineEnds::of(text), [&](std::string_view raw) {
+    std::string linia = utf8 ? std::string(raw) : codec.decode(raw);
     oczysc_linie(linia);
     if (linia.starts_with('[') && linia.find(']') != std::string::npos) {
       flaga_sciezki = false;
@@ -84,17 +112,12 @@ bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, co
     if (!linia.empty() && flaga_poczatkow) poczatki.push_back(linia);
     if (starts_with_ci(linia, kNaglowekSciezki)) flaga_sciezki = true;
     if (starts_with_ci(linia, kNaglowekPoczatkow)) flaga_poczatkow = true;
-  }
-  file.reset();
-  if (reader.failed()) {
-    messages.show_message(kMsgNieczytelnyIni);
-    return true;
-  }
+  });
 
   state.poczatki_kabin = std::move(poczatki);
   state.sciezka_dostepu = std::move(sciezka);
   if (!state.sciezka_dostepu.empty() && foldery_dynamic(fs, state.sciezka_dostepu).empty()) {
-    messages.show_message(kMsgBrakDynamic);
+    messages.show_message(msg_brak_dynamic(state.sciezka_dostepu));
     state.sciezka_dostepu.clear();
     return true;
   }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "analysis/uwaga.h"
+
 namespace kirsal {
 
 /// Configuration messages: a modal box in the window program, stderr in the CLI.
@@ -25,11 +27,14 @@ class RunObserver {
   virtual void process_events() = 0;
   virtual void set_busy(bool busy) = 0;
   virtual void set_analyse_enabled(bool enabled) = 0;
+  /// A finding, once its line is in the result file, in the file's order.
+  virtual void finding(const Uwaga& /*uwaga*/) {}
   /// A file the run could not read; the run goes on.
   virtual void warning(const std::string& text) = 0;
   /// Something the user must act on (the result file cannot be written).
   virtual void error(const std::string& text) = 0;
-  /// Asked after each vehicle file: true ends the run there (window closed).
+  /// Asked before each vehicle file: true ends the run there (window closed,
+  /// a signal), and the result file, being partial, is removed.
   virtual bool stop_requested() { return false; }
   /// Vehicle files done so far, of `total`.
   virtual void progress(std::size_t /*done*/, std::size_t /*total*/) {}

@@ -5,6 +5,21 @@
 
 namespace kirsal {
 
+namespace {
+
+bool spawn_std_thread(std::function<void()> serve) {
+  try {
+    std::thread(std::move(serve)).detach();
+    return true;
+  } catch (const std::exception&) {  // std::system_error, or no memory for it
+    return false;
+  }
+}
+
+}  // namespace
+
+ThreadPool::ThreadPool(Spawn spawn) : spawn_(spawn ? std::move(spawn) : Spawn(spawn_std_thread)) {}
+
 ThreadPool& ThreadPool::shared() {
   static ThreadPool* pool = new ThreadPool;  // never destroyed: threads may still wait on it
   return *pool;
@@ -36,13 +51,40 @@ ThreadPool::Batch ThreadPool::start(std::size_t count, std::function<void(std::s
   {
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < count; ++i) tasks_.push_back({shared_body, i, state});
-    // Every task runs at once: a worker may wait for another one.
+    // Every task runs at once, as far as there can be threads for them.
     if (tasks_.size() > idle_) new_threads = tasks_.size() - idle_;
-    idle_ += new_threads;
   }
-  for (std::size_t i = 0; i < new_threads; ++i) std::thread([this] { serve(); }).detach();
+  grow(new_threads);
   work_.notify_all();
   return Batch(std::move(state));
+}
+
+std::size_t ThreadPool::reserve(std::size_t count) {
+  std::size_t missing = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (threads_ < count) missing = count - threads_;
+  }
+  grow(missing);
+  std::lock_guard lock(mutex_);
+  return threads_;
+}
+
+void ThreadPool::grow(std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    {
+      // Counted first: the new thread may take a task before spawn returns.
+      std::lock_guard lock(mutex_);
+      ++idle_;
+      ++threads_;
+    }
+    if (!spawn_([this] { serve(); })) {
+      std::lock_guard lock(mutex_);
+      --idle_;
+      --threads_;
+      return;
+    }
+  }
 }
 
 void ThreadPool::serve() {

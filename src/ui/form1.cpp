@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <thread>
 
@@ -23,6 +24,8 @@ QString from_utf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+const QString kTytul = QStringLiteral("Sprawdzanie submodeli wypisanych w mmd");
+
 }  // namespace
 
 Form1::Form1(Form1Options options, QWidget* parent)
@@ -33,12 +36,12 @@ Form1::Form1(Form1Options options, QWidget* parent)
       codec_(Codec::system()),
       collation_(Collation::for_user_locale()) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Sprawdzanie submodeli wypisanych w mmd"));
+  setWindowTitle(kTytul);
   setFont(sans_serif(8.25));
   setFixedSize(twips_rect(0, 0, 4860, 4110).size());
 
   // Created in tab order; the labels take no focus.
-  command1_ = new QPushButton(QStringLiteral("Analiza"), this);
+  command1_ = new EnterButton(QStringLiteral("&Analiza"), this);
   command1_->setObjectName(QStringLiteral("Command1"));
   command1_->setGeometry(twips_rect(1440, 1200, 1095, 495));
   command1_->setEnabled(false);
@@ -59,7 +62,7 @@ Form1::Form1(Form1Options options, QWidget* parent)
   label2_->setObjectName(QStringLiteral("Label2"));
   label2_->setGeometry(twips_rect(120, 2880, 4575, 1095));
 
-  command2_ = new QPushButton(QStringLiteral("Pomoc"), this);
+  command2_ = new EnterButton(QStringLiteral("&Pomoc"), this);
   command2_->setObjectName(QStringLiteral("Command2"));
   command2_->setGeometry(twips_rect(3720, 120, 975, 375));
   command2_->setFont(sans_serif(8.25, true));
@@ -96,11 +99,55 @@ void Form1::zaladuj() {
 void Form1::analiza() {
   if (running_ || closing_ || !codec_) return;
   running_ = true;
+  biezace_ = {};
+  biezace_.plik_wyniku = state_.plik_wyniku;
+  biezace_.sciezka_dostepu = state_.sciezka_dostepu;
+  if (wyniki_) wyniki_->poczatek_analizy();
   RunOptions run_options;
   run_options.skip_same_cab = check1_->isChecked();
   run_options.jobs = std::max(1u, std::thread::hardware_concurrency());
-  wykonaj_analize(state_, fs_, *codec_, *collation_, *this, run_options);
+  const RunOutcome outcome = wykonaj_analize(state_, fs_, *codec_, *collation_, *this, run_options);
   running_ = false;
+  setWindowTitle(kTytul);
+  if (closing_) return;
+  if (outcome.status == RunStatus::kFindings || outcome.status == RunStatus::kNoFindings)
+    pokaz_wyniki();
+  command1_->setFocus();
+}
+
+void Form1::pokaz_wyniki() {
+  const bool pierwszy_raz = !wyniki_;
+  if (pierwszy_raz) wyniki_ = std::make_unique<OknoWynikow>(options_.otworz);
+  if (pierwszy_raz) {
+    // Beside the main window: on its right where the screen has room, else on
+    // its left, else over it.
+    const QRect form = frameGeometry();
+    const QScreen* ekran = screen();
+    const QRect room = ekran ? ekran->availableGeometry() : QRect();
+    constexpr int kNajwezsze = 420, kNajszersze = 900;
+    QRect at(QPoint(form.right() + 1, form.top()), wyniki_->size());
+    if (!room.isEmpty()) {
+      const int prawo = room.right() - form.right(), lewo = form.left() - room.left();
+      if (prawo >= kNajwezsze) {
+        at.setWidth(std::min(prawo, kNajszersze));
+      } else if (lewo >= kNajwezsze) {
+        at.setWidth(std::min(lewo, kNajszersze));
+        at.moveLeft(form.left() - at.width());
+      } else {
+        at.moveLeft(room.left());
+      }
+      at.setHeight(std::min(at.height(), room.height()));
+      at.moveTop(std::clamp(at.top(), room.top(), std::max(room.top(), room.bottom() - at.height())));
+    }
+    wyniki_->resize(at.size());
+    wyniki_->move(at.topLeft());
+  }
+  wyniki_->pokaz_wyniki(std::move(biezace_));
+  biezace_ = {};
+  // Opened beside the main window without taking the keyboard from "Analiza".
+  wyniki_->setAttribute(Qt::WA_ShowWithoutActivating);
+  wyniki_->show();
+  wyniki_->raise();
 }
 
 void Form1::pomoc() {
@@ -137,8 +184,15 @@ void Form1::set_busy(bool busy) {
 
 void Form1::set_analyse_enabled(bool enabled) { command1_->setEnabled(enabled); }
 
-// Unreadable files are the CLI's to list; the window shows nothing for them.
-void Form1::warning(const std::string&) {}
+void Form1::finding(const Uwaga& uwaga) { biezace_.uwagi.push_back(uwaga); }
+
+void Form1::warning(const std::string& text) { biezace_.nieczytelne.push_back(text); }
+
+// Shown in the caption, so that the two labels keep their texts.
+void Form1::progress(std::size_t done, std::size_t total) {
+  setWindowTitle(kTytul + QStringLiteral(" (%1 / %2)").arg(done).arg(total));
+  if (wyniki_) wyniki_->postep(done, total);
+}
 
 void Form1::error(const std::string& text) {
   if (closing_) return;
@@ -152,6 +206,7 @@ void Form1::closeEvent(QCloseEvent* event) {
   // A run in progress stops after its current vehicle file.
   closing_ = true;
   if (frmhelp_) frmhelp_->reject();
+  if (wyniki_) wyniki_->close();
   event->accept();
 }
 

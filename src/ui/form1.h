@@ -4,6 +4,7 @@
 // run's observer and the start-up's message sink.
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "run/observer.h"
 #include "run/run_state.h"
 #include "ui/layout_keeper.h"
+#include "ui/wyniki.h"
 
 class QCheckBox;
 class QPushButton;
@@ -33,6 +35,8 @@ struct Form1Options {
   MessageSink* messages = nullptr;
   /// Null: the operating system's file system.
   FileSystem* fs = nullptr;
+  /// How the results window opens files and folders; null: the system's way.
+  Otwieracz otworz;
 };
 
 class Form1 : public QWidget, public MessageSink, public RunObserver {
@@ -61,6 +65,8 @@ class Form1 : public QWidget, public MessageSink, public RunObserver {
   WrapLabel* label2() const { return label2_; }
   /// The help window while it is open, else null.
   Frmhelp* frmhelp() const { return frmhelp_; }
+  /// The results window once a run has opened it, else null.
+  OknoWynikow* wyniki() const { return wyniki_.get(); }
   bool running() const { return running_; }
 
   // MessageSink
@@ -72,14 +78,18 @@ class Form1 : public QWidget, public MessageSink, public RunObserver {
   void process_events() override;
   void set_busy(bool busy) override;
   void set_analyse_enabled(bool enabled) override;
+  void finding(const Uwaga& uwaga) override;
   void warning(const std::string& text) override;
   void error(const std::string& text) override;
   bool stop_requested() override;
+  void progress(std::size_t done, std::size_t total) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void pokaz_wyniki();
+
   Form1Options options_;
   FileSystem& fs_;
   std::optional<Codec> codec_;
@@ -93,6 +103,8 @@ class Form1 : public QWidget, public MessageSink, public RunObserver {
   WrapLabel* label2_;
   QPushButton* command2_;
   Frmhelp* frmhelp_ = nullptr;
+  std::unique_ptr<OknoWynikow> wyniki_;
+  WynikiRunu biezace_;  // what the run in progress has found so far
 
   bool running_ = false;
   bool closing_ = false;

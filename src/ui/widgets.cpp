@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
@@ -101,6 +102,20 @@ void WrapCheckBox::paintEvent(QPaintEvent*) {
                         text_height + 2).toAlignedRect().intersected(rect());
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
   }
+}
+
+EnterButton::EnterButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+  setAutoDefault(false);
+}
+
+void EnterButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      event->modifiers() == Qt::NoModifier) {
+    if (isEnabled()) click();
+    event->accept();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
 }
 
 }  // namespace kirsal::ui

@@ -3,6 +3,7 @@
 // inside a word (a long path) when the word alone is wider than the control.
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +32,16 @@ class WrapCheckBox : public QCheckBox {
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool hitButton(const QPoint& pos) const override;
+};
+
+/// A push button that Enter and Return press too, as Space does, wherever
+/// it sits (outside a dialog a button takes only Space).
+class EnterButton : public QPushButton {
+ public:
+  explicit EnterButton(const QString& text, QWidget* parent = nullptr);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace kirsal::ui

@@ -5,7 +5,6 @@
 // crash, must give the same lines with and without the model cache, and must
 // write those lines whole to the result file and nothing anywhere else.
 
-#include "../unit/test_support.h"
 #include "analysis/czytaj_mmd.h"
 #include "analysis/mmd_scanner.h"
 #include "analysis/model_cache.h"
@@ -65,11 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(analizuj_mmd(kat, mmd, opcje, cached) == lines);
 
   const std::string start = "Plik: " + kat + mmd + " ";
-  std::string expected;
-  for (const auto& line : lines) {
-    FUZZ_CHECK(line.starts_with(start));
-    expected += codec.encode(line) + "\r\n";
-  }
+  for (const auto& line : lines) FUZZ_CHECK(line.starts_with(start));
   // At most: one line for the main model's absence or one per prefix entry,
   // and for each cab one line for its absence or one or two per entry.
   const std::size_t cab_rows = w.wpisy_ruchu.size() + 2 * w.wpisy_lampek.size();
@@ -80,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ModelCache another;
   Srodowisko writing{fs, codec, another, nullptr};
   FUZZ_CHECK(czytaj_mmd(kat, mmd, opcje, writing, wynik));
-  FUZZ_CHECK(fs.bytes(wynik) == expected);
+  FUZZ_CHECK(fs.bytes(wynik) == test::result_bytes(lines, codec));
   FUZZ_CHECK(fs.bytes(kat + mmd) == parts[0]);
   for (const auto& [path, bytes] : written) FUZZ_CHECK(fs.has(path) && fs.bytes(path) == bytes);
   return 0;

@@ -3,7 +3,6 @@
 // the reads cut it; and the scanner must give what its line test gives for
 // those lines, on every byte scanner path.
 
-#include "../unit/test_support.h"
 #include "analysis/mmd_scanner.h"
 #include "fuzz_support.h"
 #include "platform/byte_scan.h"
@@ -56,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto lines = test::plain_lines(bytes);
 
   for (bool chopped : {false, true}) {
-    MemoryFile file(bytes, chopped);
+    auto file = memory_file(bytes, chopped);
     LineReader reader(file);
     std::string line;
     std::size_t n = 0;

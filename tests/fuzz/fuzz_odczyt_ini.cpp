@@ -2,7 +2,6 @@
 // message, and leaves either no data folder or one that ends with the
 // separator and has its "Dynamic" folder.
 
-#include "../unit/test_support.h"
 #include "fuzz_support.h"
 #include "run/config.h"
 

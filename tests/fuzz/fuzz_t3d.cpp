@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Codec* codec : {&cp1250(), &utf8()}) {
     const auto expected = test::text_model_rows(bytes, *codec);
     for (bool chopped : {false, true}) {
-      MemoryFile file(bytes, chopped);
+      auto file = memory_file(bytes, chopped);
       const ParsedModel parsed = parsuj_t3d(file, *codec);
       FUZZ_CHECK(!parsed.read_error);
       const Model& model = parsed.model;

@@ -10,7 +10,11 @@ expect() {
   local want_status=$1 want_err=$2; shift 3
   "$cli" "$@" > out.txt 2> err.txt
   local status=$?
-  if [ "$status" != "$want_status" ] || [ "$(cat err.txt)" != "$want_err" ]; then
+  local err
+  err=$(cat err.txt)
+  # A folder named in a message ends with the platform's separator: "\" under Wine.
+  [[ $want_err == *"Szukano w folderze: "* ]] && err=${err//\\//}
+  if [ "$status" != "$want_status" ] || [ "$err" != "$want_err" ]; then
     echo "kirsal-cli $*: status $status (expected $want_status), stderr:"; cat err.txt
     echo "expected stderr: $want_err"; fail=1
   fi
@@ -22,9 +26,9 @@ printf '[sciezka_dostepu]\r\ndane\r\n' > dobry.ini
 
 expect 2 "Brak pliku kirsal.ini: brak.ini" -- --config brak.ini
 expect 2 "Plik kirsal.ini jest pusty." -- --config dziewiec.ini
-expect 2 "Brak podkatalogu DYNAMIC." -- --config bez_dynamic.ini
+expect 2 "Brak podkatalogu DYNAMIC. Szukano w folderze: inny/" -- --config bez_dynamic.ini
 expect 2 "Brak ścieżki dostępu w pliku kirsal.ini (pierwszy niepusty wiersz po [sciezka_dostepu])." -- --config bez_sciezki.ini
-expect 2 "Brak podkatalogu DYNAMIC." -- --config dobry.ini --data inny
+expect 2 "Brak podkatalogu DYNAMIC. Szukano w folderze: inny/" -- --config dobry.ini --data inny
 expect 0 "" -- --config brak.ini --data dane --result w.txt    # --data needs no configuration file
 expect 0 "" -- --config dobry.ini --result w.txt
 expect 2 "Brak pliku lub folderu: nie/ma.mmd" -- --config dobry.ini --result w.txt nie/ma.mmd

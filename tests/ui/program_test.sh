@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window program as launched: a second instance ends at once and
 # silently; the first reads kirsal.ini from its own folder, shows both
-# windows and ends when its main window closes.
+# windows, runs one analysis for the screenshots and ends when its main
+# window closes.
 # Usage: program_test.sh KIRSAL_EXE FIXTURE_INSTALLATION
 set -u
 exe=$1
@@ -28,9 +29,11 @@ printf '[sciezka_dostepu]\r\n%s\r\n' "$installation" >"$work/program/kirsal.ini"
 QT_QPA_PLATFORM=offscreen KIRSAL_SCREENSHOTS="$work/shots" timeout 30 "$work/program/kirsal"
 rc=$?
 [ "$rc" -eq 0 ] || fail "program exit code $rc"
-for f in screenshot-main.png screenshot-help.png; do
+for f in screenshot-main.png screenshot-help.png screenshot-wyniki.png; do
   [ -s "$work/shots/$f" ] || fail "no $f"
 done
-# Start-up does not touch the result file.
-[ ! -e "$work/program/wynik.txt" ] || fail "wynik.txt created at start-up"
+# The screenshots' run wrote its result beside the program.
+expected=$(printf 'Plik: %s/Dynamic/grupa/lok1/lok1.mmd Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.\r' \
+  "$installation" | iconv -f UTF-8 -t CP1250)
+[ "$(cat "$work/program/wynik.txt")" = "$expected" ] || fail "wynik.txt: $(cat "$work/program/wynik.txt")"
 echo "OK"

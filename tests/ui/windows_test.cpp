@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "run/observer.h"
+#include "test_support.h"
 #include "ui/form1.h"
 #include "ui/frmhelp.h"
 #include "ui/help_text.h"
@@ -70,12 +71,6 @@ struct MessageRecord {
   bool main_window_visible = false;
 };
 
-class RecordingSink : public kirsal::MessageSink {
- public:
-  void show_message(const std::string& text) override { texts.push_back(text); }
-  std::vector<std::string> texts;
-};
-
 }  // namespace
 
 class WindowsTest : public QObject {
@@ -93,7 +88,7 @@ class WindowsTest : public QObject {
     QTest::newRow("no file") << QByteArray() << QStringLiteral("Brak pliku kirsal.ini");
     QTest::newRow("9 bytes") << QByteArray("[sciezka]") << QStringLiteral("Plik kirsal.ini jest pusty.");
     QTest::newRow("no Dynamic folder") << QByteArray("[sciezka_dostepu]\r\nzamykanie/Dynamic\r\n")
-                                       << QStringLiteral("Brak podkatalogu DYNAMIC.");
+                                       << QStringLiteral("Brak podkatalogu DYNAMIC. Szukano w folderze: zamykanie/Dynamic/");
   }
 
   void startUpShowsConfigurationMessageFirst() {
@@ -138,7 +133,7 @@ class WindowsTest : public QObject {
     const bool was_set = qEnvironmentVariableIsSet("KIRSAL_CODEPAGE");
     const QByteArray saved = qgetenv("KIRSAL_CODEPAGE");
     qputenv("KIRSAL_CODEPAGE", "nie-ma-takiej");
-    RecordingSink sink;
+    kirsal::test::RecordingMessages sink;
     Form1 form(options(folder, QStringLiteral("instalacja.ini"), &sink));
     form.zaladuj();
     if (was_set) {
@@ -146,8 +141,8 @@ class WindowsTest : public QObject {
     } else {
       qunsetenv("KIRSAL_CODEPAGE");
     }
-    QCOMPARE(sink.texts.size(), std::size_t{1});
-    QCOMPARE(QString::fromStdString(sink.texts[0]),
+    QCOMPARE(sink.shown.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(sink.shown[0]),
              QStringLiteral("Nieznana lub nieobsługiwana strona kodowa: nie-ma-takiej"));
     QVERIFY(!form.command1()->isEnabled());
   }
@@ -156,26 +151,26 @@ class WindowsTest : public QObject {
     QTemporaryDir folder;
     write_file(folder.filePath(QStringLiteral("kirsal.ini")),
                "[sciezka_dostepu]\r\n[Poczatki naw plikow kabin pomijanych]\r\nkab_\r\n");
-    RecordingSink sink;
+    kirsal::test::RecordingMessages sink;
     Form1 form(in_folder(folder.path(), &sink));
     form.zaladuj();
-    QVERIFY(sink.texts.empty());
+    QVERIFY(sink.shown.empty());
     QVERIFY(!form.command1()->isEnabled());
   }
 
   void startUpWithGoodConfigurationEnablesAnaliza() {
     QTemporaryDir folder;
-    RecordingSink sink;
+    kirsal::test::RecordingMessages sink;
     Form1 form(options(folder, QStringLiteral("instalacja.ini"), &sink));
     form.zaladuj();
-    QVERIFY(sink.texts.empty());
+    QVERIFY(sink.shown.empty());
     QVERIFY(form.command1()->isEnabled());
     // An old result file is not touched by start-up.
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("wynik.txt"))));
   }
 
   void mainWindowLayout() {
-    RecordingSink sink;
+    kirsal::test::RecordingMessages sink;
     Form1 form(in_folder(QDir::tempPath(), &sink));
     QCOMPARE(form.windowTitle(), QStringLiteral("Sprawdzanie submodeli wypisanych w mmd"));
     QCOMPARE(form.size(), QSize(324, 274));
@@ -188,8 +183,8 @@ class WindowsTest : public QObject {
     QCOMPARE(form.label1()->geometry(), QRect(8, 136, 297, 33));
     QCOMPARE(form.label2()->geometry(), QRect(8, 192, 305, 73));
     QCOMPARE(form.command2()->geometry(), QRect(248, 8, 65, 25));
-    QCOMPARE(form.command1()->text(), QStringLiteral("Analiza"));
-    QCOMPARE(form.command2()->text(), QStringLiteral("Pomoc"));
+    QCOMPARE(form.command1()->text(), QStringLiteral("&Analiza"));
+    QCOMPARE(form.command2()->text(), QStringLiteral("&Pomoc"));
     QCOMPARE(form.check1()->text(),
              QStringLiteral("Nie analizuj jako kabiny, gdy nazwa pliku kabiny jest identyczna z "
                             "nazwa pliku modelu głównego"));
@@ -209,7 +204,7 @@ class WindowsTest : public QObject {
 
   // A clicked caption on a second line still toggles the box.
   void checkBoxCaptionWrapsAndToggles() {
-    RecordingSink sink;
+    kirsal::test::RecordingMessages sink;
     Form1 form(in_folder(QDir::tempPath(), &sink));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -221,7 +216,7 @@ class WindowsTest : public QObject {
 
   // A path has no spaces: it must still wrap, not run out of the label.
   void labelWrapsALongPathOntoFurtherLines() {
-    RecordingSink sink;
+    kirsal::test::RecordingMessages sink;
     Form1 form(in_folder(QDir::tempPath(), &sink));
     form.set_current_file("Czytam plik: " + std::string(120, 'x') + ".mmd");
     const QImage image = form.label2()->grab().toImage();
@@ -247,7 +242,7 @@ class WindowsTest : public QObject {
     QTemporaryDir folder;
     const QString wynik = folder.filePath(QStringLiteral("wynik.txt"));
     write_file(wynik, "Plik: z poprzedniego przebiegu\r\n");
-    RecordingSink sink;
+    kirsal::test::RecordingMessages sink;
     Form1 form(options(folder, QStringLiteral("instalacja.ini"), &sink));
     form.zaladuj();
     form.show();
@@ -276,7 +271,7 @@ class WindowsTest : public QObject {
     QVERIFY(form.label2()->text().isEmpty());
     QVERIFY(form.command1()->isEnabled());
     QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(sink.texts.empty());
+    QVERIFY(sink.shown.empty());
 
     QVERIFY(!seen.empty());
     for (const Seen& s : seen) {
@@ -295,32 +290,32 @@ class WindowsTest : public QObject {
                "[sciezka_dostepu]\r\n" + folder.filePath(QStringLiteral("puste")).toUtf8() + "\r\n");
     const QString wynik = folder.filePath(QStringLiteral("wynik.txt"));
     write_file(wynik, "Plik: z poprzedniego przebiegu\r\n");
-    RecordingSink sink;
+    kirsal::test::RecordingMessages sink;
     Form1 form(in_folder(folder.path(), &sink));
     form.zaladuj();
     QVERIFY(form.command1()->isEnabled());
     form.analiza();
     QVERIFY(!QFile::exists(wynik));
     QVERIFY(form.command1()->isEnabled());
-    QVERIFY(sink.texts.empty());
+    QVERIFY(sink.shown.empty());
   }
 
   void resultFileErrorIsShownInAMessageBox() {
     QTemporaryDir folder;
-    RecordingSink sink;
+    kirsal::test::RecordingMessages sink;
     Form1Options o = options(folder, QStringLiteral("instalacja.ini"), &sink);
     o.plik_wyniku = folder.filePath(QStringLiteral("brak/wynik.txt")).toStdString();
     Form1 form(o);
     form.zaladuj();
     form.analiza();
-    QCOMPARE(sink.texts.size(), std::size_t{1});
-    QCOMPARE(QString::fromStdString(sink.texts[0]),
+    QCOMPARE(sink.shown.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(sink.shown[0]),
              QStringLiteral("Nie można utworzyć pliku wyniku: ") + QString::fromStdString(o.plik_wyniku));
     QVERIFY(form.command1()->isEnabled());
   }
 
   void helpWindow() {
-    RecordingSink sink;
+    kirsal::test::RecordingMessages sink;
     Form1 form(in_folder(QDir::tempPath(), &sink));
     form.show();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -389,7 +384,7 @@ class WindowsTest : public QObject {
 
   void pomocDuringARunHoldsTheRun() {
     QTemporaryDir folder;
-    RecordingSink sink;
+    kirsal::test::RecordingMessages sink;
     Form1 form(options(folder, QStringLiteral("zamykanie.ini"), &sink));
     form.zaladuj();
     form.show();
@@ -424,9 +419,9 @@ class WindowsTest : public QObject {
     QVERIFY(all.startsWith(native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt")))));
   }
 
-  void closingDuringARunStopsAfterTheCurrentFile() {
+  void closingDuringARunStopsAndRemovesThePartialResult() {
     QTemporaryDir folder;
-    RecordingSink sink;
+    kirsal::test::RecordingMessages sink;
     Form1 form(options(folder, QStringLiteral("zamykanie.ini"), &sink));
     form.zaladuj();
     form.show();
@@ -437,13 +432,12 @@ class WindowsTest : public QObject {
 
     QVERIFY(!form.running());
     QVERIFY(!form.isVisible());
-    QCOMPARE(read_all(folder.filePath(QStringLiteral("wynik.txt"))),
-             native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt"))));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("wynik.txt"))));
   }
 
   void closingWithTheHelpWindowOpenDuringARun() {
     QTemporaryDir folder;
-    RecordingSink sink;
+    kirsal::test::RecordingMessages sink;
     Form1 form(options(folder, QStringLiteral("zamykanie.ini"), &sink));
     form.zaladuj();
     form.show();
@@ -458,8 +452,7 @@ class WindowsTest : public QObject {
     QVERIFY(!form.running());
     QVERIFY(!form.isVisible());
     for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY(!window->isVisible());
-    QCOMPARE(read_all(folder.filePath(QStringLiteral("wynik.txt"))),
-             native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt"))));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("wynik.txt"))));
   }
 
  private:

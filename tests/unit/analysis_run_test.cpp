@@ -14,8 +14,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const std::string kR1 = " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.";
-
 RunState state_for(const std::string& data) {
   RunState s;
   s.sciezka_programu = "/prog/";
@@ -33,8 +31,8 @@ TEST(WykonajAnalize, ShowsEachFileAndWritesItsLinesInListOrder) {
   test::RecordingObserver obs;
   const RunOutcome out = wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs);
   EXPECT_EQ(out.status, RunStatus::kFindings);
-  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::cp("Plik: /gry/Dynamic/a/lok.mmd" + kR1 + "\r\n" +
-                                                  "Plik: /gry/Dynamic/b/lok.mmd" + kR1 + "\r\n"));
+  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::result_bytes({test::no_main_model("/gry/Dynamic/a/lok.mmd"),
+                                                             test::no_main_model("/gry/Dynamic/b/lok.mmd")}));
   EXPECT_EQ(obs.events,
             (Strings{"enabled:0", "busy:1", "phase:FAZA - wypisywanie plików mmd...", "events",
                      "phase:FAZA - Sortowanie plików mmd...", "events",
@@ -66,14 +64,13 @@ TEST(WykonajAnalize, TheCheckBoxIsReadForEachRun) {
   test::RecordingObserver obs;
   EXPECT_EQ(wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs).status,
             RunStatus::kFindings);  // cab 2 has no name
-  const std::string cab2 = "Plik: /gry/Dynamic/lok.mmd Brak definicji modelu kabiny lub brak pliku t3d kabiny. "
-                           "Plik t3d z kabina \r\n";
-  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), cab2);
+  const std::string cab2 = test::no_cab_model("/gry/Dynamic/lok.mmd", "");
+  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::result_bytes({cab2}));
   RunOptions analyse_same_cab;
   analyse_same_cab.skip_same_cab = false;
   wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, analyse_same_cab);
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
-            "Plik: /gry/Dynamic/lok.mmd Plik t3d: LOK.t3d Brak submodelu: drzwi z wpisu mmd: r:\r\n" + cab2);
+            test::result_bytes({test::no_submodel("/gry/Dynamic/lok.mmd", "LOK.t3d", "drzwi", "r:"), cab2}));
 }
 
 // The folders of the made-up installation below.
@@ -224,21 +221,61 @@ TEST(WykonajAnalize, WorkersStayABoundedNumberOfFilesAheadOfTheWindow) {
   EXPECT_LE(fs.lead, 256) << "of " << kFiles;
 }
 
-TEST(WykonajAnalize, StopRequestKeepsTheLinesWritten) {
-  for (unsigned jobs : {1u, 4u}) {
-    test::FakeFileSystem fs;
-    for (char c = 'a'; c <= 'e'; ++c) fs.add_file(std::string("/gry/Dynamic/") + c + ".mmd", "animxprefix: x\r\n");
-    RunState state = state_for("/gry/");
-    test::RecordingObserver obs;
-    obs.stop_after = 2;
-    RunOptions opts;
-    opts.jobs = jobs;
-    EXPECT_EQ(wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
-              RunStatus::kStopped);
-    EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
-              test::cp("Plik: /gry/Dynamic/a.mmd" + kR1 + "\r\nPlik: /gry/Dynamic/b.mmd" + kR1 + "\r\n"));
-    EXPECT_TRUE(obs.enabled);
+TEST(WykonajAnalize, StopRequestRemovesThePartialResultButNeverAWholeOne) {
+  struct Case {
+    int stop_after;  // files done when the stop is seen
+    RunStatus status;
+    bool file_left;
+  } cases[] = {
+      {0, RunStatus::kStopped, false},    // during the listing
+      {2, RunStatus::kStopped, false},
+      {5, RunStatus::kFindings, true},    // during the last file: the result is whole
+  };
+  for (const auto& c : cases) {
+    for (unsigned jobs : {1u, 4u}) {
+      SCOPED_TRACE(testing::Message() << "stop after " << c.stop_after << ", jobs " << jobs);
+      test::FakeFileSystem fs;
+      for (char k = 'a'; k <= 'e'; ++k) fs.add_file(std::string("/gry/Dynamic/") + k + ".mmd", "animxprefix: x\r\n");
+      fs.add_file("/prog/wynik.txt", "stare\r\n");
+      RunState state = state_for("/gry/");
+      test::RecordingObserver obs;
+      obs.stop_after = c.stop_after;
+      RunOptions opts;
+      opts.jobs = jobs;
+      const RunOutcome out = wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
+      EXPECT_EQ(out.status, c.status);
+      EXPECT_EQ(out.files, static_cast<std::size_t>(c.stop_after));
+      EXPECT_EQ(fs.has("/prog/wynik.txt"), c.file_left);
+      if (c.file_left) {
+        std::vector<std::string> lines;
+        for (char k = 'a'; k <= 'e'; ++k) lines.push_back(test::no_main_model(std::string("/gry/Dynamic/") + k + ".mmd"));
+        EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::result_bytes(lines));
+      }
+      EXPECT_TRUE(obs.errors.empty());
+      EXPECT_TRUE(obs.enabled);
+      EXPECT_FALSE(obs.busy);
+    }
   }
+}
+
+TEST(WykonajAnalize, EachFindingReachesTheObserverWithTheLineItWrote) {
+  test::FakeFileSystem fs;
+  fs.add_file("/gry/Dynamic/b/lok.mmd", "animaprefix: kolo\r\ncab1model: brak.t3d\r\nx mov drzwi\r\n");
+  fs.add_file("/gry/Dynamic/a/lok.mmd", "models: lok.t3d\r\nanimaprefix: kolo\r\n");
+  fs.add_file("/gry/Dynamic/a/lok.t3d", "name: inne\r\n");
+  RunState state = state_for("/gry/");
+  test::RecordingObserver obs;
+  RunOptions opts;
+  opts.skip_same_cab = false;
+  wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
+  ASSERT_EQ(obs.uwagi.size(), 4u);
+  std::string lines;
+  for (const Uwaga& u : obs.uwagi) lines += test::cp(linia_wyniku(u)) + "\r\n";
+  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), lines);
+  EXPECT_EQ(obs.uwagi[0], (Uwaga{RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/a/", "lok.mmd", "lok.t3d",
+                                 "kolo", "animaprefix:"}));
+  EXPECT_EQ(obs.uwagi[1].rodzaj, RodzajUwagi::kBrakModeluGlownego);
+  EXPECT_EQ(obs.uwagi[2], (Uwaga{RodzajUwagi::kBrakModeluKabiny, "/gry/Dynamic/b/", "lok.mmd", "brak.t3d", "", ""}));
 }
 
 TEST(WykonajAnalize, ResultFileFaultsAreErrors) {
@@ -278,8 +315,8 @@ TEST(WykonajAnalize, TargetsRestrictTheRun) {
   opts.targets = {"/gry/Dynamic/d.mmd", "/gry/Dynamic/b", "/gry/Dynamic/b/y.mmd"};
   wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
-            test::cp("Plik: /gry/Dynamic/b/c/z.mmd" + kR1 + "\r\nPlik: /gry/Dynamic/b/y.mmd" + kR1 +
-                     "\r\nPlik: /gry/Dynamic/d.mmd" + kR1 + "\r\n"));
+            test::result_bytes({test::no_main_model("/gry/Dynamic/b/c/z.mmd"), test::no_main_model("/gry/Dynamic/b/y.mmd"),
+                                test::no_main_model("/gry/Dynamic/d.mmd")}));
 }
 
 TEST(WykonajAnalize, AVehicleNamedTwiceInTwoSpellingsIsAnalysedOnce) {
@@ -291,7 +328,7 @@ TEST(WykonajAnalize, AVehicleNamedTwiceInTwoSpellingsIsAnalysedOnce) {
   RunOptions opts;
   opts.targets = {dir.path() + "Dynamic/a/x.mmd", dir.path() + "Dynamic/./a/x.mmd", dir.path() + "Dynamic/a"};
   wykonaj_analize(state, system_file_system(), test::cp1250(), test::polish_collation(), obs, opts);
-  EXPECT_EQ(test::read_file(state.plik_wyniku), test::cp("Plik: " + dir.path() + "Dynamic/a/x.mmd" + kR1 + "\r\n"));
+  EXPECT_EQ(test::read_file(state.plik_wyniku), test::result_bytes({test::no_main_model(dir.path() + "Dynamic/a/x.mmd")}));
 }
 
 TEST(WykonajAnalize, AResultFileThatAnotherRunWritesIsLeftAlone) {

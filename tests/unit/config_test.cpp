@@ -44,9 +44,7 @@ TEST_P(OdczytIni, SetsTheRunState) {
 }
 
 std::string lines(std::initializer_list<const char*> ls) {
-  std::string s;
-  for (const char* l : ls) s += test::cp(l) + "\r\n";
-  return s;
+  return test::cp(test::crlf({ls.begin(), ls.end()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"HeaderFollowedDirectlyByText", lines({"[sciezka_dostepu]xyz", "/gry/sym"}), "/gry/sym/", {}, {}},
         IniCase{"HeaderWithoutBracketIsAValue",
                 lines({"[sciezka_dostepu]", "[sciezka_dostepu", "[Poczatki naw plikow kabin pomijanych]", "a"}),
-                "", {"a"}, {"Brak podkatalogu DYNAMIC."}},
+                "", {"a"}, {"Brak podkatalogu DYNAMIC. Szukano w folderze: [sciezka_dostepu/"}},
         IniCase{"ValueOnTheHeaderLineIsNotTaken", lines({"[sciezka_dostepu] /gry/inny", "/gry/sym"}),
                 "/gry/sym/", {}, {}},
         IniCase{"LaterSectionWins",
@@ -76,12 +74,27 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"PathHeaderDirectlyFollowedByPrefixHeader",
                 lines({"[sciezka_dostepu]", "[Poczatki naw plikow kabin pomijanych]", "kab"}), "", {"kab"}, {}},
         IniCase{"NoDynamicFolder", lines({"[sciezka_dostepu]", "/gry/inny", "[Poczatki naw plikow kabin pomijanych]", "k"}),
-                "", {"k"}, {"Brak podkatalogu DYNAMIC."}},
+                "", {"k"}, {"Brak podkatalogu DYNAMIC. Szukano w folderze: /gry/inny/"}},
         IniCase{"DynamicInAnotherCaseAndPolishLetters", lines({"[sciezka_dostepu]", "/gry/mały"}), "/gry/mały/", {}, {}},
         IniCase{"SpacesAndSemicolonsInThePath", lines({"[sciezka_dostepu]", "/gry/moja;;sym  ;", "[x]"}), "/gry/moja sym/", {}, {}},
         IniCase{"LfOnlyFile", "[sciezka_dostepu]\n/gry/sym\n[Poczatki naw plikow kabin pomijanych]\nkab_\n",
                 "/gry/sym/", {"kab_"}, {}},
         IniCase{"LastLineWithoutTerminator", "[sciezka_dostepu]\r\n/gry/sym", "/gry/sym/", {}, {}},
+        // As today's Notepad saves it: the mark is no part of the first line.
+        IniCase{"Utf8WithByteOrderMark",
+                "\xEF\xBB\xBF[sciezka_dostepu]\r\n/gry/mały\r\n[Poczatki naw plikow kabin pomijanych]\r\nkabina_ż\r\n",
+                "/gry/mały/", {"kabina_ż"}, {}},
+        IniCase{"Utf8WithByteOrderMarkAsciiOnly", "\xEF\xBB\xBF[sciezka_dostepu]\r\n/gry/sym\r\n", "/gry/sym/", {}, {}},
+        IniCase{"Utf8WithoutMarkHoldingPolishLetters",
+                "[sciezka_dostepu]\r\n/gry/mały\r\n[Poczatki naw plikow kabin pomijanych]\r\nżółw\r\n",
+                "/gry/mały/", {"żółw"}, {}},
+        // Windows-1250 bytes that are no valid UTF-8 ("ł" is 0xB3 there).
+        IniCase{"CodePageTextThatIsNoUtf8",
+                lines({"[Poczatki naw plikow kabin pomijanych]", "żółw", "[sciezka_dostepu]", "/gry/mały"}),
+                "/gry/mały/", {"żółw"}, {}},
+        // A mark not at the start is no mark: the line is no header.
+        IniCase{"ByteOrderMarkInsideTheFile", lines({"x"}) + "\xEF\xBB\xBF[sciezka_dostepu]\r\n/gry/sym\r\n",
+                "", {}, {}},
         IniCase{"BracketLineWithoutOpeningIsAPrefix",
                 lines({"[Poczatki naw plikow kabin pomijanych]", "ab]c", "[x] y", "z"}), "", {"ab]c"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });

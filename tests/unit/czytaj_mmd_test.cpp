@@ -20,20 +20,14 @@ namespace {
 using namespace std::string_literals;
 using test::cp;
 using test::cp1250;
+using test::crlf;
 using test::FakeFileSystem;
 using test::RecordingWarnings;
 
 const std::string kKat = "/gry/Dynamic/lok/";
 const std::string kWynik = "/program/wynik.txt";
-const std::string P = "Plik: /gry/Dynamic/lok/lok.mmd";
+const std::string kMmd = kKat + "lok.mmd";
 const std::string kNoFile = "(no result file)";
-
-// A vehicle or text model file from its lines, CR LF after each.
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
 
 // A text model: "name" or "name=1" (selfillum true) / "name=2" (false).
 std::string t3d(const std::vector<std::string>& subs) {
@@ -54,10 +48,8 @@ std::string e3d(const std::vector<std::string>& subs) {
   return s + "\0\0\0"s;
 }
 
-// The expected result file: the lines in the code page, CR LF after each.
 std::string expected_bytes(const std::vector<std::string>& lines) {
-  if (lines.empty()) return kNoFile;
-  return cp(crlf(lines));
+  return lines.empty() ? kNoFile : test::result_bytes(lines);
 }
 
 std::string result_of(FakeFileSystem& fs) { return fs.has(kWynik) ? fs.bytes(kWynik) : kNoFile; }
@@ -86,18 +78,17 @@ void run_cases(const std::vector<ReportCase>& cases) {
   }
 }
 
-const std::string R1 = P + " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.";
-std::string R2(const std::string& plik) {
-  return P + " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " + plik;
-}
+// The result lines of lok.mmd.
+const std::string R1 = test::no_main_model(kMmd);
+std::string R2(const std::string& plik) { return test::no_cab_model(kMmd, plik); }
 std::string R3(const std::string& plik, const std::string& nazwa, const std::string& klucz) {
-  return P + " Plik t3d: " + plik + " Brak submodelu: " + nazwa + " z wpisu mmd: " + klucz;
+  return test::no_submodel(kMmd, plik, nazwa, klucz);
 }
 std::string R4(const std::string& plik, const std::string& nazwa) {
-  return P + " Plik t3d: " + plik + " Submodel: " + nazwa + " ma SelfIllum na False";
+  return test::selfillum_false(kMmd, plik, nazwa);
 }
 std::string R5(const std::string& plik, const std::string& nazwa) {
-  return P + " Plik t3d: " + plik + " Submodel: " + nazwa + " ma SelfIllum na True";
+  return test::selfillum_true(kMmd, plik, nazwa);
 }
 
 TEST(Report, LineBytesInTheCodePage) {
@@ -465,7 +456,7 @@ TEST(Report, UnreadableFiles) {
       EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
       EXPECT_EQ(result_of(fs), expected_bytes(c.expected));
       ASSERT_FALSE(warnings.texts.empty());
-      EXPECT_EQ(warnings.texts[0], "Nie można odczytać pliku: " + kKat + c.broken);
+      EXPECT_EQ(warnings.texts[0], test::cannot_read(kKat + c.broken));
       for (const auto& w : warnings.texts) EXPECT_EQ(w, warnings.texts[0]);
     }
   }
@@ -576,17 +567,12 @@ TEST(ModelCacheUse, ASharedModelIsParsedOnce) {
   EXPECT_EQ(cache.loads(), loads);
   ASSERT_TRUE(czytaj_mmd(kKat, "c.mmd", opcje, env, kWynik));
   EXPECT_EQ(fs.opens[kKat + "wspolna.t3d"], 1);
-  const std::string a = "Plik: /gry/Dynamic/lok/a.mmd";
-  const std::string c = "Plik: /gry/Dynamic/lok/c.mmd";
-  EXPECT_EQ(
-      fs.bytes(kWynik),
-      cp(crlf(
-          {a + " Plik t3d: wspolna.t3d Brak submodelu: x z wpisu mmd: ruch:",
-           a + " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina ",
-           "Plik: /gry/Dynamic/lok/b.mmd Brak definicji modelu kabiny lub brak pliku t3d kabiny. "
-           "Plik t3d z kabina ",
-           c + " Plik t3d: WSPOLNA.T3D Submodel: y_off ma SelfIllum na True",
-           c + " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina "})));
+  const std::string a = kKat + "a.mmd", b = kKat + "b.mmd", c = kKat + "c.mmd";
+  EXPECT_EQ(fs.bytes(kWynik),
+            test::result_bytes({test::no_submodel(a, "wspolna.t3d", "x", "ruch:"),
+                                test::no_cab_model(a, ""), test::no_cab_model(b, ""),
+                                test::selfillum_true(c, "WSPOLNA.T3D", "y_off"),
+                                test::no_cab_model(c, "")}));
   EXPECT_TRUE(warnings.texts.empty());
 }
 

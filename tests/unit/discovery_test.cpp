@@ -152,7 +152,7 @@ TEST(ZbierzPlikiMmd, UnlistableFolderIsReportedAndPassedOver) {
   Strings found;
   zbierz_pliki_mmd(fs, "/d/", found, &obs);
   EXPECT_EQ(found, Strings{"/d/b/y.mmd"});
-  EXPECT_EQ(obs.warnings, Strings{"Nie można odczytać folderu: /d/a/"});
+  EXPECT_EQ(obs.warnings, Strings{test::cannot_list("/d/a/")});
 }
 
 }  // namespace

@@ -37,6 +37,34 @@ TEST(FolderTree, LinkLoopsAreListedOnce) {
   EXPECT_EQ(read_file(state.plik_wyniku), result_bytes({no_main_model(dyn + "a/a.mmd")}));
 }
 
+TEST(FolderTree, ASharedModelFolderIsListedOnceWhateverPathLeadsToIt) {
+  TempDir t;
+  const std::string dyn = t.path() + "dane/Dynamic/";
+  t.write("dane/Dynamic/modele/m.t3d", "name: kolo\r\n");
+  std::vector<std::string> lines;
+  for (int v = 0; v < 6; ++v) {
+    const std::string mmd = "dane/Dynamic/v" + std::to_string(v) + "/v.mmd";
+    // One name in another letter case, one missing: both are looked up in the listing.
+    t.write(mmd, "models: ../modele/M.t3d\r\nanimkoloprefix: kolo\r\ncab1model: ../modele/brak.t3d\r\n"
+                 "i-a: lampka_on\r\n");
+    lines.push_back(no_cab_model(t.path() + mmd, "../modele/brak.t3d"));
+    lines.push_back(no_cab_model(t.path() + mmd, ""));
+  }
+  RunState state;
+  state.sciezka_dostepu = t.path() + "dane/";
+  state.plik_wyniku = t.path() + "wynik.txt";
+  for (unsigned jobs : {1u, 4u}) {
+    WatchingFs fs(system_file_system());
+    RecordingObserver obs;
+    run_analysis(state, fs, obs, jobs);
+    EXPECT_EQ(read_file(state.plik_wyniku), result_bytes(lines)) << jobs;
+    EXPECT_EQ(std::count_if(fs.listed.begin(), fs.listed.end(),
+                            [](const std::string& p) { return p.ends_with("/../modele/"); }),
+              1)
+        << jobs;
+  }
+}
+
 /// `levels` nested folders named `name` below `base`, walked by descriptor so
 /// that they may go deeper than any path can name; `bytes` as p.mmd in the
 /// folders at the levels given. Removed again the same way.

@@ -88,7 +88,8 @@ TEST(HostileContent, NulByteInANameNamesNoOtherFile) {
   RunState st;
   RecordingMessages messages;
   odczyt_ini(st, ini, system_file_system(), cp1250(), messages);
-  EXPECT_EQ(messages.shown, std::vector<std::string>{"Brak podkatalogu DYNAMIC."});
+  EXPECT_EQ(messages.shown,
+            std::vector<std::string>{"Brak podkatalogu DYNAMIC. Szukano w folderze: " + t.path() + "dane\0x/"s});
   EXPECT_EQ(st.sciezka_dostepu, "");
 }
 

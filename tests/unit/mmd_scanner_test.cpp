@@ -204,7 +204,7 @@ TEST(MmdScanner, UnreadableFileYieldsNoEntriesAndAWarning) {
     (open_fails ? fs.cannot_open : fs.read_fails).insert(path);
     RecordingWarnings warnings;
     EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), path, &warnings)), "");
-    EXPECT_EQ(warnings.texts, std::vector<std::string>{"Nie można odczytać pliku: /d/lok/lok.mmd"});
+    EXPECT_EQ(warnings.texts, std::vector<std::string>{test::cannot_read("/d/lok/lok.mmd")});
   }
 }
 

@@ -184,7 +184,7 @@ TEST(ModelSelection, UnreadableFilesCountAsAbsentWithAWarning) {
     RecordingWarnings warnings;
     EXPECT_EQ(read(fs, "m.t3d", &warnings), c.expected);
     EXPECT_EQ(warnings.texts,
-              std::vector<std::string>{"Nie można odczytać pliku: " + kKat + c.broken});
+              std::vector<std::string>{test::cannot_read(kKat + c.broken)});
   }
 }
 

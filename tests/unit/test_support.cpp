@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -19,26 +20,6 @@ using namespace std::string_literals;
 
 namespace {
 
-class MemoryFile : public InputFile {
- public:
-  MemoryFile(std::string bytes, bool fails, std::function<void(std::uint64_t, std::size_t)> record)
-      : bytes_(std::move(bytes)), fails_(fails), record_(std::move(record)) {}
-  std::uint64_t size() const override { return bytes_.size(); }
-  std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override {
-    record_(offset, n);
-    if (fails_) return -1;
-    if (offset >= bytes_.size()) return 0;
-    const std::size_t k = std::min<std::size_t>(n, bytes_.size() - offset);
-    bytes_.copy(buf, k, offset);
-    return static_cast<std::int64_t>(k);
-  }
-
- private:
-  std::string bytes_;
-  bool fails_;
-  std::function<void(std::uint64_t, std::size_t)> record_;
-};
-
 std::string parent_of(const std::string& path) {
   std::string p = path;
   if (!p.empty() && p.back() == '/') p.pop_back();
@@ -47,6 +28,38 @@ std::string parent_of(const std::string& path) {
 }
 
 }  // namespace
+
+MemoryFile::MemoryFile(std::string bytes, Reads reads,
+                       std::function<void(std::uint64_t, std::size_t)> record)
+    : bytes_(std::move(bytes)),
+      fails_(reads == Reads::kFail),
+      out_of_memory_(reads == Reads::kOutOfMemory),
+      record_(std::move(record)) {
+  if (reads != Reads::kChopped || bytes_.empty()) return;
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : bytes_) h = (h ^ c) * 1099511628211ull;
+  for (int k = 0; k < 3; ++k) {
+    cuts_.push_back(1 + h % bytes_.size());
+    h = h * 6364136223846793005ull + 1442695040888963407ull;
+    h ^= h >> 29;
+  }
+  std::sort(cuts_.begin(), cuts_.end());
+}
+
+std::int64_t MemoryFile::read_at(std::uint64_t offset, char* buf, std::size_t n) {
+  if (record_) record_(offset, n);
+  if (fails_) return -1;
+  if (out_of_memory_) throw std::bad_alloc();
+  if (offset >= bytes_.size()) return 0;
+  std::size_t k = std::min<std::size_t>(n, bytes_.size() - offset);
+  for (std::uint64_t cut : cuts_)
+    if (cut > offset) {
+      k = std::min<std::size_t>(k, cut - offset);
+      break;
+    }
+  bytes_.copy(buf, k, offset);
+  return static_cast<std::int64_t>(k);
+}
 
 std::string FakeFileSystem::as_folder(std::string path) {
   if (path.empty() || path.back() != '/') path += '/';
@@ -122,7 +135,10 @@ std::unique_ptr<InputFile> FakeFileSystem::open_read(const std::string& path) {
     std::lock_guard lock(mutex_);
     reads[path].emplace_back(offset, n);
   };
-  return std::make_unique<MemoryFile>(it->second, read_fails.count(path) > 0, record);
+  const MemoryFile::Reads reads = read_fails.count(path)      ? MemoryFile::Reads::kFail
+                                  : out_of_memory.count(path) ? MemoryFile::Reads::kOutOfMemory
+                                                              : MemoryFile::Reads::kWhole;
+  return std::make_unique<MemoryFile>(it->second, reads, record);
 }
 
 bool FakeFileSystem::create_or_empty(const std::string& path) {
@@ -191,6 +207,11 @@ const Collation& polish_collation() {
   return *collation;
 }
 
+const Codec& utf8() {
+  static const Codec codec = *Codec::by_name("UTF-8");
+  return codec;
+}
+
 std::string cp(const std::string& utf8) { return cp1250().encode(utf8); }
 
 std::string no_main_model(const std::string& mmd) {
@@ -218,9 +239,15 @@ std::string selfillum_true(const std::string& mmd, const std::string& model,
   return "Plik: " + mmd + " Plik t3d: " + model + " Submodel: " + name + " ma SelfIllum na True";
 }
 
-std::string result_bytes(const std::vector<std::string>& lines) {
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+std::string result_bytes(const std::vector<std::string>& lines, const Codec& codec) {
   std::string out;
-  for (const auto& l : lines) out += cp(l) + "\r\n";
+  for (const auto& l : lines) out += codec.encode(l) + "\r\n";
   return out;
 }
 

@@ -21,6 +21,27 @@
 
 namespace kirsal::test {
 
+/// A file in memory. A failing one opens, then every read fails. A chopped one
+/// ends each read at the next of three cut points taken from the bytes' hash
+/// (the interface allows short reads), so that a reader's handling of a line or
+/// marker cut by a read is tried at every position, and a fuzz finding replays.
+/// `record`, when given, hears of every read asked for (offset, length).
+class MemoryFile : public InputFile {
+ public:
+  enum class Reads { kWhole, kChopped, kFail, kOutOfMemory };  // the last throws std::bad_alloc
+  explicit MemoryFile(std::string bytes, Reads reads = Reads::kWhole,
+                      std::function<void(std::uint64_t, std::size_t)> record = {});
+  std::uint64_t size() const override { return bytes_.size(); }
+  std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override;
+
+ private:
+  std::string bytes_;
+  bool fails_;
+  bool out_of_memory_;
+  std::function<void(std::uint64_t, std::size_t)> record_;
+  std::vector<std::uint64_t> cuts_;
+};
+
 /// Folders are paths ending with "/" (created implicitly by adding files).
 class FakeFileSystem : public FileSystem {
  public:
@@ -33,6 +54,7 @@ class FakeFileSystem : public FileSystem {
   // Faults.
   std::set<std::string> cannot_open;  // open_read fails
   std::set<std::string> read_fails;   // opens, then every read fails
+  std::set<std::string> out_of_memory;  // opens, then reading throws std::bad_alloc
   std::set<std::string> cannot_list;  // list_folder fails
   bool append_fails = false;
   bool create_fails = false;
@@ -81,8 +103,9 @@ class TempDir {
 
 std::string read_file(const std::string& path);
 
-/// Windows-1250, the default code page.
+/// Windows-1250, the default code page, and UTF-8, the other kind of code page.
 const Codec& cp1250();
+const Codec& utf8();
 const Collation& polish_collation();
 
 /// Records what a run shows.
@@ -94,8 +117,9 @@ class RecordingObserver : public RunObserver {
   bool enabled = false;
   bool busy = false;
   std::string label1, label2;
-  int stop_after = -1;  // stop_requested() true after this many files
+  int stop_after = -1;  // stop_requested() true once this many files are done
   int files_seen = 0;
+  std::vector<Uwaga> uwagi;
 
   void set_phase(const std::string& t) override {
     label1 = t;
@@ -116,7 +140,8 @@ class RecordingObserver : public RunObserver {
   }
   void warning(const std::string& t) override { warnings.push_back(t); }
   void error(const std::string& t) override { errors.push_back(t); }
-  bool stop_requested() override { return stop_after >= 0 && ++files_seen >= stop_after; }
+  bool stop_requested() override { return stop_after >= 0 && files_seen++ >= stop_after; }
+  void finding(const Uwaga& u) override { uwagi.push_back(u); }
 };
 
 /// Records the analysis's warnings about files it could not read.
@@ -145,8 +170,11 @@ std::string selfillum_false(const std::string& mmd, const std::string& model,
 std::string selfillum_true(const std::string& mmd, const std::string& model,
                            const std::string& name);
 
-/// The result file's bytes for these lines: Windows-1250, each ended by CR LF.
-std::string result_bytes(const std::vector<std::string>& lines);
+/// A file's bytes from its lines, CR LF after each.
+std::string crlf(const std::vector<std::string>& lines);
+
+/// The result file's bytes for these lines: in the code page, CR LF after each.
+std::string result_bytes(const std::vector<std::string>& lines, const Codec& codec = cp1250());
 
 /// The warnings about a file or a folder that cannot be read.
 std::string cannot_read(const std::string& path);
@@ -169,6 +197,7 @@ class WatchingFs : public FileSystem {
   std::function<void(const std::string&)> before_open;  // runs before each open_read
   int appends_left = -1;                                // then every append fails; -1: never
   std::vector<std::string> opened;
+  std::vector<std::string> listed;   // every folder listed, as named
   std::vector<std::string> changed;  // "create PATH", "append PATH", "delete PATH"
 
   bool file_exists(const std::string& p) override {
@@ -181,10 +210,16 @@ class WatchingFs : public FileSystem {
     return locked([&] { return inner_.file_length(p); });
   }
   std::optional<FolderListing> list_folder(const std::string& p) override {
-    return locked([&] { return inner_.list_folder(p); });
+    return locked([&] {
+      listed.push_back(p);
+      return inner_.list_folder(p);
+    });
   }
   std::optional<std::string> folder_identity(const std::string& p) override {
     return locked([&] { return inner_.folder_identity(p); });
+  }
+  std::optional<std::string> file_identity(const std::string& p) override {
+    return locked([&] { return inner_.file_identity(p); });
   }
   std::unique_ptr<InputFile> open_read(const std::string& p) override {
     return locked([&] {

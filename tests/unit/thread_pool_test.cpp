@@ -5,6 +5,7 @@
 #include <atomic>
 #include <latch>
 #include <stdexcept>
+#include <thread>
 
 namespace kirsal {
 namespace {
@@ -38,6 +39,32 @@ TEST(ThreadPool, WaitRethrowsAndTheThreadsServeOn) {
   EXPECT_EQ(ran, 3);
   pool.start(3, [&](std::size_t) { ++ran; }).wait();
   EXPECT_EQ(ran, 6);
+}
+
+// A system that makes at most `limit` threads for the pool.
+ThreadPool::Spawn at_most(std::size_t limit) {
+  auto made = std::make_shared<std::atomic<std::size_t>>(0);
+  return [made, limit](std::function<void()> serve) {
+    if (++*made > limit) return false;
+    std::thread(std::move(serve)).detach();
+    return true;
+  };
+}
+
+TEST(ThreadPool, FewerThreadsThanAskedForServeTheWholeBatch) {
+  // Never destroyed, like the program's pool: its threads wait on it.
+  static ThreadPool& two = *new ThreadPool(at_most(2));
+  EXPECT_EQ(two.reserve(8), 2u);
+  EXPECT_EQ(two.reserve(8), 2u);
+  std::atomic<std::size_t> sum{0};
+  two.start(8, [&](std::size_t i) { sum += i; }).wait();
+  EXPECT_EQ(sum, 28u);
+  auto batch = two.start(16, [&](std::size_t i) { sum += i; });
+  batch.wait();
+  EXPECT_EQ(sum, 28u + 120u);
+
+  static ThreadPool& none = *new ThreadPool(at_most(0));
+  EXPECT_EQ(none.reserve(4), 0u);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::string_literals;
 
-enum class Fault { kCannotOpen, kReadFails, kVanishAfterListing, kVanishBeforeOpen };
+enum class Fault { kCannotOpen, kReadFails, kOutOfMemory, kVanishAfterListing, kVanishBeforeOpen };
 
 struct UnreadableCase {
   const char* name;
@@ -32,6 +32,7 @@ TEST(UnreadableFile, CountsAsAbsentWithAWarningAndTheRunGoesOn) {
   const std::vector<std::pair<Fault, bool>> faults = {
       {Fault::kCannotOpen, true},
       {Fault::kReadFails, true},
+      {Fault::kOutOfMemory, true},
       // Gone before its reader looks: a vehicle file was listed, so it is
       // missed; a model file is simply absent.
       {Fault::kVanishAfterListing, false},
@@ -60,6 +61,9 @@ TEST(UnreadableFile, CountsAsAbsentWithAWarningAndTheRunGoesOn) {
               break;
             case Fault::kReadFails:
               inst.fs.read_fails.insert(path);
+              break;
+            case Fault::kOutOfMemory:
+              inst.fs.out_of_memory.insert(path);
               break;
             case Fault::kVanishAfterListing:
               inst.fs.vanish_on_list.insert(path);

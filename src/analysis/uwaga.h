@@ -1,0 +1,32 @@
+#pragma once
+// One finding about a vehicle file, with the fields it is made of. Its line
+// in the result file is made from them by linia_wyniku alone.
+
+#include <string>
+
+namespace kirsal {
+
+enum class RodzajUwagi {
+  kBrakModeluGlownego,  // animation prefixes, but no main model could be read
+  kBrakModeluKabiny,    // cab entries, but the cab model could not be read
+  kBrakSubmodelu,       // no submodel for an entry
+  kSelfIllumFalse,      // a lamp's "_on" submodel is not self-illuminated
+  kSelfIllumTrue,       // a lamp's "_off" submodel is self-illuminated
+};
+
+struct Uwaga {
+  RodzajUwagi rodzaj = RodzajUwagi::kBrakSubmodelu;
+  std::string kat;       // the vehicle file's folder, ending with the separator
+  std::string mmd;       // the vehicle file's name
+  std::string model;     // the model file as the vehicle file names it (may be empty)
+  std::string submodel;  // empty for a missing model
+  std::string klucz;     // the entry's key; empty where the line names none
+
+  std::string sciezka_pojazdu() const { return kat + mmd; }
+  bool operator==(const Uwaga&) const = default;
+};
+
+/// The finding's line of the result file (UTF-8, without line end).
+std::string linia_wyniku(const Uwaga& u);
+
+}  // namespace kirsal
