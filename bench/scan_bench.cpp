@@ -89,6 +89,13 @@ void BM_Nam0(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
+void BM_PairCl(benchmark::State& state) {
+  if (!take(state)) return;
+  const std::string data = text_model(128 * 1024);
+  for (auto _ : state) benchmark::DoNotOptimize(kirsal::find_pair_ci(data, 0, 'c', 'l'));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+
 class StringFile : public kirsal::InputFile {
  public:
   explicit StringFile(const std::string& s) : s_(s) {}
@@ -139,6 +146,7 @@ void paths(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Masks)->Apply(paths);
 BENCHMARK(BM_Nam0)->Apply(paths);
+BENCHMARK(BM_PairCl)->Apply(paths);
 BENCHMARK(BM_BinaryModel)->Apply(paths);
 BENCHMARK(BM_TextModel);
 BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 #include "analysis/czytaj_mmd.h"
 
+#include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "analysis/mmd_scanner.h"
 #include "analysis/model_reader.h"
@@ -76,15 +78,25 @@ class ZlozoneNazwy {
   std::size_t pierwsza_lampka_ = 0;
 };
 
-void sprawdz_kabine(const std::string& plik_modelu, const WpisyMmd& w, const ZlozoneNazwy& z,
-                    const Model& model, Raport& raport) {
+// Whether cab `kabina` (a kKabina bit) has rows to check.
+bool ma_wpisy(const WpisyMmd& w, std::uint8_t kabina) {
+  for (const auto& wpis : w.wpisy_ruchu)
+    if (wpis.kabiny & kabina) return true;
+  for (const auto& wpis : w.wpisy_lampek)
+    if (wpis.kabiny & kabina) return true;
+  return false;
+}
+
+void sprawdz_kabine(const std::string& plik_modelu, std::uint8_t kabina, const WpisyMmd& w,
+                    const ZlozoneNazwy& z, const Model& model, Raport& raport) {
   for (std::size_t k = 0; k < w.wpisy_ruchu.size(); ++k)
-    if (model.znajdz(z.ruchu(k)) == Model::npos)
+    if ((w.wpisy_ruchu[k].kabiny & kabina) && model.znajdz(z.ruchu(k)) == Model::npos)
       raport.r3(plik_modelu, w.wpisy_ruchu[k].nazwa, w.wpisy_ruchu[k].klucz);
 
   std::vector<const WpisLampki*> brakujace;
   for (std::size_t k = 0; k < w.wpisy_lampek.size(); ++k) {
     const WpisLampki& wpis = w.wpisy_lampek[k];
+    if (!(wpis.kabiny & kabina)) continue;
     const std::size_t sub = model.znajdz(z.lampki(k));
     if (sub == Model::npos) {
       brakujace.push_back(&wpis);
@@ -146,26 +158,32 @@ std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& 
     const std::string& plik_modelu = w.model_glowny;
     std::shared_ptr<const Model> model;
     if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings);
+      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
+                           opcje.katalog_danych);
     if (model && model->wczytano)
       sprawdz_model_glowny(plik_modelu, w, *model, raport);
     else
       raport.r1(plik_modelu);
   }
 
+  // Cab 0, the machine room, is checked after cab 2 in the same way.
   std::optional<ZlozoneNazwy> zlozone;
-  for (const std::string* plik : {&w.model_kabiny1, &w.model_kabiny2}) {
+  const std::pair<const std::string*, std::uint8_t> kabiny[] = {
+      {&w.model_kabiny1, kKabina1}, {&w.model_kabiny2, kKabina2}, {&w.model_kabiny0, kKabina0}};
+  for (const auto& [plik, kabina] : kabiny) {
     const std::string& plik_modelu = *plik;
     if (w.wpisy_ruchu.empty() && w.wpisy_lampek.empty()) break;
+    if (!ma_wpisy(w, kabina)) continue;
     if (czy_pominac_kabine(plik_modelu, w, opcje)) continue;
     std::shared_ptr<const Model> model;
     if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings);
+      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
+                           opcje.katalog_danych);
     if (!model || !model->wczytano)
       raport.r2(plik_modelu);
     else {
       if (!zlozone) zlozone.emplace(w);
-      sprawdz_kabine(plik_modelu, w, *zlozone, *model, raport);
+      sprawdz_kabine(plik_modelu, kabina, w, *zlozone, *model, raport);
     }
   }
   return std::move(raport.uwagi);

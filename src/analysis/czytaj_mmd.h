@@ -18,6 +18,9 @@ class WarningSink;
 struct OpcjeAnalizy {
   bool pomijaj_identyczne = true;
   std::vector<std::string> poczatki_kabin;
+  /// The data folder (holding Dynamic), ending with a separator: text models
+  /// include files below it. Empty: their include lines are passed over.
+  std::string katalog_danych = {};
 };
 
 struct Srodowisko {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "analysis/model_reader.h"
 #include "platform/byte_buffer.h"
@@ -85,6 +86,12 @@ struct NamesArea {
   std::uint64_t from = 0, to = 0;  // file offsets of the names' first byte and the area's end
 };
 
+// Real models have a handful of chunks, each head read by itself. A chain of
+// more is read on in blocks, so that a file of millions of tiny chunks costs
+// a few thousand reads and not millions.
+constexpr int kHeadsReadAlone = 256;
+constexpr std::size_t kHeadsBlock = 64 * 1024;
+
 // A chunk file is "E3D0", the file's size as a little-endian uint32, then a
 // chain of chunks, each a 4-byte tag and a length that counts its own 8-byte
 // head, the last ending at the end of the file. Its names are the body of the
@@ -93,12 +100,27 @@ struct NamesArea {
 // area when there is no names chunk; nullopt when the file is no such chain.
 std::optional<NamesArea> find_names_chunk(InputFile& file, bool* error) {
   const std::uint64_t size = file.size();
-  char head[8];
-  if (size < 8 || !read_exact(file, 0, head, 8, error)) return std::nullopt;
-  if (!is_tag(head, "e3d0") || le32(head + 4) != size) return std::nullopt;
+  char one[8];
+  if (size < 8 || !read_exact(file, 0, one, 8, error)) return std::nullopt;
+  if (!is_tag(one, "e3d0") || le32(one + 4) != size) return std::nullopt;
   std::optional<NamesArea> names;
+  std::string block;  // file bytes from block_at on, once the heads are many
+  std::uint64_t block_at = 0;
+  int heads = 0;
   for (std::uint64_t at = 8; at < size;) {
-    if (size - at < 8 || !read_exact(file, at, head, 8, error)) return std::nullopt;
+    if (size - at < 8) return std::nullopt;
+    const char* head = one;
+    if (heads < kHeadsReadAlone) {
+      ++heads;
+      if (!read_exact(file, at, one, 8, error)) return std::nullopt;
+    } else {
+      if (at + 8 > block_at + block.size()) {
+        block_at = at;
+        block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kHeadsBlock, size - at)));
+        if (!read_exact(file, at, block.data(), block.size(), error)) return std::nullopt;
+      }
+      head = block.data() + (at - block_at);
+    }
     const std::uint32_t length = le32(head + 4);
     if (length < 8 || length > size - at) return std::nullopt;
     if (!names && is_tag(head, "nam0")) names = NamesArea{at + 8, at + length};

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "analysis/ascii_ci.h"
+#include "analysis/mmd_lines.h"
 #include "analysis/oczysc_linie.h"
 #include "analysis/warnings.h"
 #include "platform/byte_scan.h"
@@ -26,16 +28,21 @@ void zastosuj(const std::string_view (&czesci)[3], std::size_t ile,
               const Text& text) {
   if (ile < 2) return;
   const std::string_view klucz = czesci[0];
-  // Block syntax "key: { value ... }": the value is the piece after the brace.
+  // Block syntax "key: { value ... }": the value is the piece after the
+  // brace, or what follows a brace glued to it ("{nastawnik").
   std::string_view wartosc = czesci[1];
   if (wartosc == "{") {
     if (ile < 3) return;
     wartosc = czesci[2];
+  } else if (wartosc.starts_with('{')) {
+    wartosc.remove_prefix(1);
   }
+  if (wartosc == "}") return;  // an empty block names nothing
   if (holds("model")) {
     if (w.model_glowny.empty() && holds("models:")) w.model_glowny = text(wartosc);
     if (w.model_kabiny1.empty() && holds("cab1model:")) w.model_kabiny1 = text(wartosc);
     if (w.model_kabiny2.empty() && holds("cab2model:")) w.model_kabiny2 = text(wartosc);
+    if (w.model_kabiny0.empty() && holds("cab0model:")) w.model_kabiny0 = text(wartosc);
   }
   if (ruch) w.wpisy_ruchu.push_back({text(klucz), text(wartosc)});
   if (klucz_zlozony.starts_with("i-") && klucz.ends_with(':')) {
@@ -170,6 +177,10 @@ void skanuj_linie_mmd(std::string linia, WpisyMmd& w) {
   skanuj(linia, fold_case(linia), w, as_is);
 }
 
+void skanuj_oczyszczona(std::string_view linia, WpisyMmd& w) {
+  skanuj(linia, fold_case(linia), w, as_is);
+}
+
 WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& path,
                           WarningSink* warnings) {
   WpisyMmd wpisy;
@@ -186,16 +197,21 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
 
   auto text = [&](std::string_view piece) { return codec.decode(piece); };
   LineBlocks blocks(*file);
+  // From the first block of lines that may hold a block, an include or a
+  // cab section on, the lines are read one by one, in order. Before it,
+  // every line is a line of its own, as both ways read it.
+  std::optional<WierszeMmd> wiersze;
   std::string_view block;
   while (blocks.next(block)) {
-    if (codec.ascii_keys_exact()) {
+    if (!wiersze && codec.ascii_keys_exact() && !moze_miec_bloki(block)) {
       // Cut and search the bytes as they are; decode only what is kept.
       skanuj_blok(block, blocks.ends(), wpisy, text);
-    } else {
-      for_each_line(block, blocks.ends(),
-                    [&](std::string_view line) { skanuj_linie_mmd(codec.decode(line), wpisy); });
+      continue;
     }
+    if (!wiersze) wiersze.emplace(fs, codec, path, warnings, wpisy);
+    for_each_line(block, blocks.ends(), [&](std::string_view line) { wiersze->linia(line); });
   }
+  if (wiersze) wiersze->koniec();
   const bool failed = blocks.failed();
   if (failed) {
     // Half-read entries would give false findings: treat the file as unread.

@@ -17,6 +17,13 @@ void Model::dodaj(std::string_view nazwa) {
   selfillum_.push_back(0);
 }
 
+void Model::obetnij(std::size_t n) {
+  if (n >= liczba()) return;
+  nazwy_.resize(n == 0 ? 0 : koniec_[n - 1]);
+  koniec_.resize(n);
+  selfillum_.resize(n);
+}
+
 void Model::index() {
   zlozone_.clear();
   koniec_zlozonej_.clear();
@@ -82,7 +89,7 @@ std::string nazwa_e3d(std::string_view plik_modelu) {
 }
 
 Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& path, bool binary,
-                         WarningSink* warnings) {
+                         WarningSink* warnings, const std::string& katalog_danych) {
   Model model;
   auto file = fs.open_read(path);
   if (!file) {
@@ -93,9 +100,11 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
     return model;
   }
   if (file->size() < 4) return model;
+  const T3dIncludes includes{fs, katalog_danych, path, warnings};
   ParsedModel parsed;
   try {
-    parsed = binary ? parsuj_e3d(*file, codec) : parsuj_t3d(*file, codec);
+    parsed = binary ? parsuj_e3d(*file, codec)
+                    : parsuj_t3d(*file, codec, katalog_danych.empty() ? nullptr : &includes);
   } catch (const std::bad_alloc&) {
     // There, but more than this machine can hold: unreadable like any other.
     parsed.read_error = true;
@@ -112,10 +121,12 @@ namespace {
 
 std::shared_ptr<const Model> znajdz_model(FileSystem& fs, const Codec& codec,
                                           const std::string& kat, std::string_view plik_modelu,
-                                          ModelCache& cache, WarningSink* warnings) {
+                                          ModelCache& cache, WarningSink* warnings,
+                                          const std::string& katalog_danych) {
   auto load = [&](const std::string& path, bool binary) {
-    return cache.get((binary ? "b:" : "t:") + path,
-                     [&] { return czytaj_plik_modelu(fs, codec, path, binary, warnings); });
+    return cache.get((binary ? "b:" : "t:") + path, [&] {
+      return czytaj_plik_modelu(fs, codec, path, binary, warnings, katalog_danych);
+    });
   };
   auto resolve = [&](std::string_view name) {
     const FoldedNamesSource names = [&](const std::string& folder) {
@@ -156,11 +167,12 @@ thread_local std::size_t next_recent = 0;
 
 std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
                                           const std::string& kat, std::string_view plik_modelu,
-                                          ModelCache& cache, WarningSink* warnings) {
+                                          ModelCache& cache, WarningSink* warnings,
+                                          const std::string& katalog_danych) {
   for (const Recent& r : recent)
     if (r.cache == cache.id() && r.plik == plik_modelu && r.kat == kat)
       if (auto model = r.model.lock()) return model;
-  auto model = znajdz_model(fs, codec, kat, plik_modelu, cache, warnings);
+  auto model = znajdz_model(fs, codec, kat, plik_modelu, cache, warnings, katalog_danych);
   Recent& r = recent[next_recent++ % recent.size()];
   r.cache = cache.id();
   r.kat = kat;

@@ -28,6 +28,8 @@ struct Model {
   void dodaj(std::string_view nazwa);
   /// The last submodel's selfillum state: '1' true, '2' false.
   void ustaw_selfillum(char stan) { selfillum_.back() = stan; }
+  /// Keeps the first `n` submodels only.
+  void obetnij(std::size_t n);
 
   std::size_t liczba() const { return selfillum_.size(); }
   bool pusty() const { return selfillum_.empty(); }
@@ -76,13 +78,26 @@ struct ParsedModel {
 /// Parses a binary model's bytes (the whole file). The model's `wczytano`
 /// and `wczytano_e3d` are true.
 ParsedModel parsuj_e3d(InputFile& file, const Codec& codec);
-/// Parses a text model. The model's `wczytano` is true.
-ParsedModel parsuj_t3d(InputFile& file, const Codec& codec);
+/// Where a text model's include lines find their files.
+struct T3dIncludes {
+  FileSystem& fs;
+  const std::string& katalog_danych;  // the data folder (holding Dynamic), ending with a separator
+  const std::string& path;            // the model's own file
+  WarningSink* warnings = nullptr;
+};
+
+/// Parses a text model. The model's `wczytano` is true. Without `includes`
+/// its include lines are passed over.
+ParsedModel parsuj_t3d(InputFile& file, const Codec& codec,
+                       const T3dIncludes* includes = nullptr);
 
 /// Reads one model file at its resolved path. Absent, shorter than 4 bytes
-/// or unreadable (with a warning): not read (`wczytano` false).
+/// or unreadable (with a warning): not read (`wczytano` false). A text
+/// model's included files are below `katalog_danych`; none are read when it
+/// is empty.
 Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& path,
-                         bool binary, WarningSink* warnings);
+                         bool binary, WarningSink* warnings,
+                         const std::string& katalog_danych = {});
 
 class ModelCache;
 
@@ -92,6 +107,7 @@ class ModelCache;
 /// waits for it.
 std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
                                           const std::string& kat, std::string_view plik_modelu,
-                                          ModelCache& cache, WarningSink* warnings);
+                                          ModelCache& cache, WarningSink* warnings,
+                                          const std::string& katalog_danych = {});
 
 }  // namespace kirsal

@@ -7,10 +7,13 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "analysis/ascii_ci.h"
+#include "analysis/includes.h"
 #include "analysis/model_reader.h"
 #include "analysis/oczysc_linie.h"
+#include "analysis/warnings.h"
 #include "platform/byte_scan.h"
 #include "platform/line_reader.h"
 
@@ -98,15 +101,106 @@ void apply_rules_to_block(std::string_view block, LineEnds ends, const Codec& co
   }
 }
 
+// Reads a text model's lines into the model, and those of the files its
+// include lines name in their place.
+class T3dParser {
+ public:
+  T3dParser(const Codec& codec, const T3dIncludes* includes)
+      : codec_(codec), includes_(includes), chain_(includes ? includes->path : std::string()) {
+    st_.model.wczytano = true;
+  }
+
+  /// One file, its "(pN)" replaced by `params` when it is an included one.
+  /// False when it could not be read.
+  bool read(InputFile& file, const std::vector<std::string>* params) {
+    LineBlocks blocks(file);
+    std::string_view block;
+    while (blocks.next(block)) {
+      if (params && block.find('(') != std::string_view::npos)
+        lines_and_includes(substitute_parameters(block, *params), blocks.ends());
+      else
+        lines_and_includes(block, blocks.ends());
+    }
+    return !blocks.failed();
+  }
+  Model take() { return std::move(st_.model); }
+
+ private:
+  void lines_and_includes(std::string_view block, LineEnds ends);
+  void include(std::string_view line);
+
+  const Codec& codec_;
+  const T3dIncludes* includes_;
+  IncludeChain chain_;
+  TextModelState st_;
+};
+
+void T3dParser::lines_and_includes(std::string_view block, LineEnds ends) {
+  if (!includes_) {
+    apply_rules_to_block(block, ends, codec_, st_);
+    return;
+  }
+  // An include line's first piece is "include": find its "cl", then the line.
+  std::size_t done = 0;  // the rules have had the lines before
+  for (std::size_t cl = find_pair_ci(block, 0, 'c', 'l'); cl < block.size();
+       cl = find_pair_ci(block, cl + 1, 'c', 'l')) {
+    if (cl < done + 2 || !ascii::starts_with_ci(block.substr(cl - 2), "include")) continue;
+    const std::size_t word = cl - 2;
+    if (cl + 5 < block.size() && block[cl + 5] != ends.terminator() && !czy_odstep(block[cl + 5]))
+      continue;
+    const std::size_t t = find_last(block, done, word, ends.terminator());
+    const std::size_t line_start = t == word ? done : ends.after(block, t);
+    bool first = true;
+    for (std::size_t i = line_start; i < word && first; ++i) first = czy_odstep(block[i]);
+    if (!first) continue;
+    const Line line = cut_line(block, line_start, ends);
+    apply_rules_to_block(block.substr(done, line_start - done), ends, codec_, st_);
+    include(line.bytes);
+    done = line.next;
+    if (done >= block.size()) return;
+    cl = done - 1;
+  }
+  apply_rules_to_block(block.substr(done), ends, codec_, st_);
+}
+
+void T3dParser::include(std::string_view line) {
+  // "include FILE PARAM... end": the pieces of the raw line, as cleaning cuts them.
+  std::string_view file;
+  std::vector<std::string> params;
+  for (std::size_t i = nastepny(line, 0, false), k = 0; i < line.size(); ++k) {
+    const std::size_t stop = nastepny(line, i, true);
+    const std::string_view piece = line.substr(i, stop - i);
+    if (k > 0 && ascii::equals_ci(piece, "end")) break;
+    if (k == 1) file = piece;
+    if (k > 1) params.emplace_back(piece);
+    i = nastepny(line, stop, false);
+  }
+  if (file.empty()) return;
+  std::string path;
+  const auto opened = open_included(includes_->fs, includes_->katalog_danych, codec_.decode(file),
+                                    chain_, includes_->warnings, path);
+  if (!opened) return;
+  // A file that cannot be read adds nothing: what it added is taken back.
+  const std::size_t count = st_.model.liczba();
+  const char last_state = count > 0 ? st_.model.selfillum(count - 1) : 0;
+  const bool awaiting = st_.czeka_selfillum;
+  chain_.enter(path);
+  const bool ok = read(*opened, &params);
+  chain_.leave();
+  if (!ok) {
+    st_.model.obetnij(count);
+    if (count > 0) st_.model.ustaw_selfillum(last_state);
+    st_.czeka_selfillum = awaiting;
+    if (includes_->warnings) includes_->warnings->warning(warning_cannot_read(path));
+  }
+}
+
 }  // namespace
 
-ParsedModel parsuj_t3d(InputFile& file, const Codec& codec) {
-  TextModelState st;
-  st.model.wczytano = true;
-  LineBlocks blocks(file);
-  std::string_view block;
-  while (blocks.next(block)) apply_rules_to_block(block, blocks.ends(), codec, st);
-  return {std::move(st.model), blocks.failed()};
+ParsedModel parsuj_t3d(InputFile& file, const Codec& codec, const T3dIncludes* includes) {
+  T3dParser parser(codec, includes);
+  const bool ok = parser.read(file, nullptr);
+  return {parser.take(), !ok};
 }
 
 }  // namespace kirsal

@@ -6,4 +6,10 @@ std::string warning_cannot_read(const std::string& path) {
   return "Nie można odczytać pliku: " + path;
 }
 
+std::string warning_missing_include(const std::string& path, const std::string& including) {
+  std::string text = "Brak pliku dołączanego w ";
+  text.append(including).append(": ").append(path);
+  return text;
+}
+
 }  // namespace kirsal

@@ -13,5 +13,7 @@ class WarningSink {
 
 /// Warning texts.
 std::string warning_cannot_read(const std::string& path);
+/// A file that `including` includes is not there.
+std::string warning_missing_include(const std::string& path, const std::string& including);
 
 }  // namespace kirsal

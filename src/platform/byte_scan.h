@@ -42,6 +42,10 @@ void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks);
 /// data.size() when there is none.
 std::size_t find_nam0(std::string_view data);
 
+/// Position of the first two bytes at or after `from` that are the ASCII
+/// letters `a` and `b` (lower case) in any case; data.size() when there are none.
+std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b);
+
 /// Position of the last `ch` in data[from, to), or `to` when there is none.
 std::size_t find_last(std::string_view data, std::size_t from, std::size_t to, char ch);
 

@@ -220,7 +220,7 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
     collect_targets(fs, options.targets, pliki_mmd, observer, jobs);
     posortuj_pliki_mmd(pliki_mmd, collation, observer, jobs);
   }
-  const OpcjeAnalizy opcje{options.skip_same_cab, state.poczatki_kabin};
+  const OpcjeAnalizy opcje{options.skip_same_cab, state.poczatki_kabin, state.sciezka_dostepu};
 
   ModelCache cache;
   const std::size_t total = pliki_mmd.size();

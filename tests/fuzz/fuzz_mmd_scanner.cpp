@@ -1,8 +1,11 @@
 // The vehicle definition scanner on any bytes: it must not crash; the line
 // reader must cut the file into the lines the plain splitter gives, however
-// the reads cut it; and the scanner must give what its line test gives for
-// those lines, on every byte scanner path.
+// the reads cut it; and the scanner must give what its line by line tests
+// (blocks and sections too) give for those lines, on every byte scanner path.
+// Bytes after a NUL are a second file, a.inc, that the first may include (and
+// itself, v.mmd).
 
+#include "analysis/ascii_ci.h"
 #include "analysis/mmd_scanner.h"
 #include "fuzz_support.h"
 #include "platform/byte_scan.h"
@@ -42,6 +45,7 @@ void check_shape(const WpisyMmd& w) {
                w.wpisy_lampek[i + 1].nazwa.ends_with("_off"));
   }
   for (const auto& wpis : w.wpisy_ruchu) FUZZ_CHECK(!wpis.klucz.empty() && !wpis.nazwa.empty());
+  for (const auto& wpis : w.wpisy_ruchu) FUZZ_CHECK(wpis.kabiny <= (kKabina0 | kKabina1 | kKabina2));
   for (const auto& wpis : w.wpisy_anim) FUZZ_CHECK(!wpis.klucz.empty() && !wpis.prefiks.empty());
 }
 
@@ -51,7 +55,11 @@ void check_shape(const WpisyMmd& w) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kirsal;
   using namespace kirsal::fuzz;
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string_view bytes = input.substr(0, input.find('\0'));
+  const std::string_view included =
+      bytes.size() < input.size() ? input.substr(bytes.size() + 1) : std::string_view();
+  const bool includes = ascii::contains_ci(bytes, "include");
   const auto lines = test::plain_lines(bytes);
 
   for (bool chopped : {false, true}) {
@@ -70,15 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const Codec* codec : {&cp1250(), &utf8()}) {
     WpisyMmd expected;
-    for (std::string_view raw : lines) skanuj_linie_mmd(codec->decode(raw), expected);
+    SkanerMmd skaner(expected);
+    for (std::string_view raw : lines) skaner.linia(codec->decode(raw));
+    skaner.koniec();
     test::FakeFileSystem fs;
     fs.add_file("/dane/Dynamic/v/v.mmd", std::string(bytes));
+    fs.add_file("/dane/Dynamic/v/a.inc", std::string(included));
     for (const ByteScanPath path : {ByteScanPath::plain, ByteScanPath::sse2}) {
       if (!use_byte_scan_path(path)) continue;
-      const WpisyMmd w = czytaj_wpisy_mmd(fs, *codec, "/dane/Dynamic/v/v.mmd", nullptr);
-      FUZZ_CHECK(same(w, expected));
+      test::RecordingWarnings warnings;
+      const WpisyMmd w = czytaj_wpisy_mmd(fs, *codec, "/dane/Dynamic/v/v.mmd", &warnings);
+      if (!includes) FUZZ_CHECK(same(w, expected) && warnings.texts.empty());
       check_shape(w);
     }
+    check_shape(expected);
 
     // The whole input as one line.
     WpisyMmd one;

@@ -365,7 +365,9 @@ TEST(Report, RealVehicleHabits) {
       "i-radio: { radio soundinc: [ x.wav y.wav ] }",
       "i-springbrakeactive: { i-ham_post_zal soundinc: { soundmain: s.wav range: 15 } }",
       "i-puste: {",
+      "}",
       "animpusteprefix: {",
+      "}",
   });
   run_cases({
       {"block syntax, CR LF", {{"lok.mmd", blocks}, {"e4dcu.t3d", cab}}, {}, false},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,9 +27,20 @@ std::string opis(const WpisyMmd& w) {
   if (!w.model_glowny.empty()) s += "models=" + w.model_glowny + ";";
   if (!w.model_kabiny1.empty()) s += "cab1=" + w.model_kabiny1 + ";";
   if (!w.model_kabiny2.empty()) s += "cab2=" + w.model_kabiny2 + ";";
-  for (const auto& r : w.wpisy_ruchu) s += "ruch(" + r.klucz + "," + r.nazwa + ");";
+  if (!w.model_kabiny0.empty()) s += "cab0=" + w.model_kabiny0 + ";";
+  // The cabs of a row, where they are not the usual 1 and 2: "[0]", "[2]", "[]".
+  auto kabiny = [](std::uint8_t k) {
+    if (k == (kKabina1 | kKabina2)) return std::string();
+    std::string c = "[";
+    for (int n = 0; n <= 2; ++n)
+      if (k & kKabina(n)) c += static_cast<char>('0' + n);
+    return c + "]";
+  };
+  for (const auto& r : w.wpisy_ruchu)
+    s += "ruch(" + r.klucz + "," + r.nazwa + ")" + kabiny(r.kabiny) + ";";
   for (const auto& r : w.wpisy_lampek)
-    s += "lampka(" + r.klucz + "," + r.nazwa + "," + std::string(1, r.oczekiwany) + ");";
+    s += "lampka(" + r.klucz + "," + r.nazwa + "," + std::string(1, r.oczekiwany) + ")" +
+         kabiny(r.kabiny) + ";";
   for (const auto& r : w.wpisy_anim) s += "anim(" + r.klucz + "," + r.prefiks + ");";
   return s;
 }
@@ -44,11 +56,13 @@ void run_cases(const std::vector<ScanCase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WpisyMmd w;
+    SkanerMmd skaner(w);
     std::string file;
     for (const auto& line : c.lines) {
-      skanuj_linie_mmd(line, w);
+      skaner.linia(line);
       file += cp(line) + "\r\n";
     }
+    skaner.koniec();
     EXPECT_EQ(opis(w), c.expected);
     FakeFileSystem fs;
     fs.add_file("/d/v.mmd", file);
@@ -72,7 +86,7 @@ TEST(MmdScanner, ModelNames) {
       {"a later // has no meaning", {"models: a.t3d // stary"}, "models=a.t3d;"},
       {"// in the middle as piece 1", {"x // models: y"}, "models=//;"},
       {"tab between key and value", {"models:\tbody.t3d"}, "models=body.t3d;"},
-      {"cab0model is no key", {"cab0model: k0.t3d"}, ""},
+      {"cab0model: names the machine room's model", {"cab0model: k0.t3d"}, "cab0=k0.t3d;"},
       {"empty and blank lines", {"", " ;\t ", "models: a.t3d"}, "models=a.t3d;"},
       {"each cab name once", {"cab2model: a.t3d", "cab2model: b.t3d"}, "cab2=a.t3d;"},
       {"Polish letters kept", {"models: Łódź.t3d"}, "models=Łódź.t3d;"},
@@ -142,17 +156,178 @@ TEST(MmdScanner, BlockSyntax) {
       {"animation prefix in a block", {"animkoloprefix: { kolo }"}, "anim(animkoloprefix:,kolo);"},
       {"animation prefix, brace alone", {"animkoloprefix: {"}, ""},
       {"model name in a block", {"models: { e4dcu.t3d }"}, "models=e4dcu.t3d;"},
-      {"model brace alone leaves the name unset",
+      {"model brace alone joins the next line",
        {"models: {", "models: body.t3d"},
-       "models=body.t3d;"},
-      {"brace glued to the value is a value",
+       "models=models:;"},
+      {"brace glued to the value: the rest is the value",
        {"i-radio: {radio }"},
-       "lampka(i-radio:,{radio_on,1);lampka(i-radio:,{radio_off,2);"},
+       "lampka(i-radio:,radio_on,1);lampka(i-radio:,radio_off,2);"},
       {"brace as piece 2 changes nothing", {"ruch: drzwi { mov 1 }"}, "ruch(ruch:,drzwi);"},
       {"brace with semicolons and tabs",
        {"mainctrl:\t{;nastaw rot 1 }"},
        "ruch(mainctrl:,nastaw);"},
   });
+}
+
+// A line ending in a piece "{" runs on to the first later line holding a
+// piece "}", empty and comment lines left out.
+TEST(MmdScanner, BlocksOverSeveralLines) {
+  run_cases({
+      {"one moving part, not a row named rot",
+       {"clock_seconds: {", " ClockMhand rot 0 0 0", "}"},
+       "ruch(clock_seconds:,ClockMhand);"},
+      {"empty and comment lines inside are left out",
+       {"i-radio: {", "", "// opis", "\tradio", "}"},
+       "lampka(i-radio:,radio_on,1);lampka(i-radio:,radio_off,2);"},
+      {"the lines of a block are not tested on their own",
+       {"mainctrl: {", "nastaw rot 1", "door: { drzwi mov 1 }", "drzwi2: d2 mov 1"},
+       "ruch(mainctrl:,nastaw);ruch(drzwi2:,d2);"},
+      {"a nested block ends at the first }",
+       {"i-x: {", "lampa", "soundinc: {", "soundmain: s.wav", "}", "}", "r: y mov 1"},
+       "ruch(r:,y);lampka(i-x:,lampa_on,1);lampka(i-x:,lampa_off,2);"},
+      {"open to the end of the file", {"models: {", "e4dcu.t3d"}, "models=e4dcu.t3d;"},
+      {"a } glued to a piece does not end it",
+       {"a: {", "x mov 1}", "y: z mov 1", "}"},
+       "ruch(a:,x);"},
+      {"a { that is not the last piece joins nothing",
+       {"a: { x", "y: z mov 1"},
+       "ruch(y:,z);"},
+      {"an empty block names nothing", {"i-puste: {", "}", "animpusteprefix: {}"}, ""},
+      {"brace glued to the name", {"mainctrl: {nastawnik rot 1 }"}, "ruch(mainctrl:,nastawnik);"},
+      {"a comment ending in { starts nothing", {"// a: {", "b: c mov 1"}, "ruch(b:,c);"},
+      {"a model name over three lines", {"cab1model: {", "k.t3d", "}"}, "cab1=k.t3d;"},
+      {"a brace alone on its line starts a block of its own",
+       {"mainctrl:", "{", "n rot 1", "}"},
+       "ruch({,n);"},
+  });
+}
+
+// Rows go to the cabs whose section they stand in; cab 1 and cab 2 read on
+// through later sections up to a cab 0 section.
+TEST(MmdScanner, CabSections) {
+  run_cases({
+      {"no section line: cabs 1 and 2 get every row", {"r: a mov 1", "i-l: l"},
+       "ruch(r:,a);lampka(i-l:,l_on,1);lampka(i-l:,l_off,2);"},
+      {"the usual order 1, 2, 0",
+       {"r0: a mov 1", "cab1definition:", "r1: b mov 1", "cab2definition:", "r2: c mov 1",
+        "i-l: l", "cab0definition:", "r3: d mov 1"},
+       "ruch(r0:,a)[];ruch(r1:,b)[1];ruch(r2:,c);ruch(r3:,d)[0];lampka(i-l:,l_on,1);"
+       "lampka(i-l:,l_off,2);"},
+      {"any case, cab 2 first",
+       {"CAB2DEFINITION:", "r: a mov 1", "Cab1Definition:", "s: b mov 1", "cab0definition:",
+        "t: c mov 1"},
+       "ruch(r:,a)[2];ruch(s:,b);ruch(t:,c)[0];"},
+      {"a cab without its section line gets nothing", {"cab2definition:", "r: a mov 1"},
+       "ruch(r:,a)[2];"},
+      {"a cab section after cab 0 ends it",
+       {"cab0definition:", "r: a mov 1", "cab1definition:", "s: b mov 1"},
+       "ruch(r:,a)[0];ruch(s:,b)[1];"},
+      {"the section line's own row", {"cab1definition: x mov 1"}, "ruch(cab1definition:,x)[1];"},
+      {"only as piece 0, whole", {"x cab1definition:", "cab1definition:x", "r: a mov 1"},
+       "ruch(r:,a);"},
+      {"a section line inside a block is none", {"a: {", "cab1definition:", "}", "r: b mov 1"},
+       "ruch(r:,b);"},
+      {"animation prefixes are not in sections", {"cab1definition:", "animkprefix: k"},
+       "anim(animkprefix:,k);"},
+      {"the first cab0model: line", {"cab0model: mr.t3d", "cab0model: other.t3d"},
+       "cab0=mr.t3d;"},
+  });
+}
+
+// Included vehicle files, below the vehicle's folder: the files of a case and
+// the vehicle /d/lok/v.mmd among them.
+struct IncludeCase {
+  const char* what;
+  std::map<std::string, std::string> files;  // below /d/lok/, lines joined with CR LF
+  std::string expected;
+  std::vector<std::string> warnings = {};
+};
+
+TEST(MmdScanner, IncludedFiles) {
+  std::map<std::string, std::string> chain = {{"v.mmd", "include d1.inc end"}};
+  for (int n = 1; n <= 25; ++n)
+    chain["d" + std::to_string(n) + ".inc"] =
+        "r" + std::to_string(n) + ": x mov 1\ninclude d" + std::to_string(n + 1) + ".inc end";
+  std::string deep;
+  for (int n = 1; n <= 20; ++n) deep += "ruch(r" + std::to_string(n) + ":,x);";
+  const std::vector<IncludeCase> cases = {
+      {"parameters in place of (pN), none past the last",
+       {{"v.mmd", "include czesc.inc drzwi okno end"},
+        {"czesc.inc", "r1: (p1) mov 1\nr2: (P2) rot 1\nr3: (p3) mov 1"}},
+       "ruch(r1:,drzwi);ruch(r2:,okno);ruch(r3:,none);"},
+      {"over several lines, with comments",
+       {{"v.mmd", "include czesc.inc // drzwi\n  drzwi // okno\nend\nr: x mov 1"},
+        {"czesc.inc", "r1: (p1) mov 1\nr2: (p2) mov 1"}},
+       "ruch(r1:,drzwi);ruch(r2:,none);ruch(r:,x);"},
+      {"a set stands for its first file",
+       {{"v.mmd", "include [ a.inc b.inc ] x end"}, {"a.inc", "ra: (p1) mov 1"},
+        {"b.inc", "rb: (p1) mov 1"}},
+       "ruch(ra:,x);"},
+      {"any case and either separator",
+       {{"v.mmd", "INCLUDE czesci\\Drzwi.INC End"}, {"czesci/drzwi.inc", "r: d mov 1"}},
+       "ruch(r:,d);"},
+      {"nested ones are below the vehicle's folder too",
+       {{"v.mmd", "include sub/a.inc end"}, {"sub/a.inc", "include b.inc end"},
+        {"b.inc", "rb: x mov 1"}, {"sub/b.inc", "zle: y mov 1"}},
+       "ruch(rb:,x);"},
+      {"a parameter handed on",
+       {{"v.mmd", "include a.inc drzwi end"}, {"a.inc", "include b.inc (p1) end"},
+        {"b.inc", "rb: (p1) mov 1"}},
+       "ruch(rb:,drzwi);"},
+      {"the template's sections go on after the include",
+       {{"v.mmd", "include tpl.inc end\nc: z mov 1"},
+        {"tpl.inc", "cab1definition:\na: x mov 1\ncab2definition:\nb: y mov 1\ncab0definition:"}},
+       "ruch(a:,x)[1];ruch(b:,y);ruch(c:,z)[0];"},
+      {"a block around an include",
+       {{"v.mmd", "mainctrl: {\ninclude body.inc end\n}"}, {"body.inc", "nastaw rot 1"}},
+       "ruch(mainctrl:,nastaw);"},
+      {"what follows end stands after the included lines",
+       {{"v.mmd", "include a.inc end r2: q mov 1"}, {"a.inc", "r1: p mov 1"}},
+       "ruch(r1:,p);ruch(r2:,q);"},
+      {"no end: the include runs to the end of the file",
+       {{"v.mmd", "include a.inc x"}, {"a.inc", "r: (p1) mov 1"}}, "ruch(r:,x);"},
+      {"a file already being read is not read again",
+       {{"v.mmd", "include a.inc end"},
+        {"a.inc", "ra: x mov 1\ninclude a.inc end\ninclude v.mmd end"}},
+       "ruch(ra:,x);"},
+      {"a depth of 20 ends the chain", chain, deep},
+      {"(pN) in the vehicle file itself stays", {{"v.mmd", "r: (p1) mov 1\ninclude end"}},
+       "ruch(r:,(p1));"},
+      {"not an include",
+       {{"v.mmd", "// include a.inc end\nxinclude a.inc end\ninclude: a.inc end"},
+        {"a.inc", "r: x mov 1"}},
+       ""},
+      {"a missing file adds nothing and warns",
+       {{"v.mmd", "include brak.inc end\ninclude a.inc end"}, {"a.inc", "include b.inc end\nr: x mov 1"}},
+       "ruch(r:,x);",
+       {"Brak pliku dołączanego w /d/lok/v.mmd: /d/lok/brak.inc",
+        "Brak pliku dołączanego w /d/lok/a.inc: /d/lok/b.inc"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem fs;
+    for (const auto& [name, text] : c.files) {
+      std::string bytes;
+      for (char ch : text) bytes += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+      fs.add_file("/d/lok/" + name, bytes);
+    }
+    RecordingWarnings warnings;
+    EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/lok/v.mmd", &warnings)), c.expected);
+    EXPECT_EQ(warnings.texts, c.warnings);
+  }
+}
+
+TEST(MmdScanner, AnIncludedFileThatCannotBeReadAddsNothing) {
+  for (const bool open_fails : {true, false}) {
+    SCOPED_TRACE(open_fails ? "cannot open" : "read fails");
+    FakeFileSystem fs;
+    fs.add_file("/d/lok/v.mmd", "include a.inc end\r\nr: x mov 1\r\n");
+    fs.add_file("/d/lok/a.inc", "ra: y mov 1\r\n");
+    (open_fails ? fs.cannot_open : fs.read_fails).insert("/d/lok/a.inc");
+    RecordingWarnings warnings;
+    EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/lok/v.mmd", &warnings)), "ruch(r:,x);");
+    EXPECT_EQ(warnings.texts, std::vector<std::string>{"Nie można odczytać pliku: /d/lok/a.inc"});
+  }
 }
 
 // Lines fed one by one against one file read through czytaj_wpisy_mmd.
@@ -266,8 +441,9 @@ TEST_P(MmdScannerPaths, SameEntriesAsLineByLine) {
       bytes += cp(piece);
     }
     WpisyMmd expected;
-    for (const std::string_view raw : test::plain_lines(bytes))
-      skanuj_linie_mmd(cp1250().decode(raw), expected);
+    SkanerMmd skaner(expected);
+    for (const std::string_view raw : test::plain_lines(bytes)) skaner.linia(cp1250().decode(raw));
+    skaner.koniec();
     FakeFileSystem fs;
     fs.add_file("/d/v.mmd", bytes);
     ASSERT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr)), opis(expected)) << n;

@@ -401,6 +401,21 @@ TEST(BinaryReader, ChunkFileReadsTheHeadsAndTheNamesOnly) {
   EXPECT_EQ(fs.reads[kKat + "m.e3d"], expected);
 }
 
+// A chain of many tiny chunks (no real model has more than a handful) is
+// read on in blocks after its first heads, not 8 bytes at a time.
+TEST(BinaryReader, ChunkFileOfManyTinyChunks) {
+  std::string chunks;
+  for (int i = 0; i < 100000; ++i) chunks += chunk("PAD0", "");
+  const std::string bytes = chunk_file(kVnt + chunks + kNam + chunk("TEX0", ""));
+  FakeFileSystem fs;
+  fs.add_file(kKat + "m.e3d", bytes);
+  EXPECT_EQ(read(fs, "m.t3d"), "e3d:pudlo|drzwi");
+  const auto& reads = fs.reads[kKat + "m.e3d"];
+  ASSERT_GT(reads.size(), 257u);
+  for (std::size_t i = 0; i < 257; ++i) EXPECT_EQ(reads[i].second, 8u) << i;
+  EXPECT_LT(reads.size(), 257 + bytes.size() / (64 * 1024) + 3);
+}
+
 TEST(BinaryReader, NamesChunkLongerThanAReadEndsAtItsEnd) {
   // 10000 names of 8 bytes with the NUL: 80000 bytes, more than one read;
   // the last one is cut by the chunk's end, and the chunk after it is no name.

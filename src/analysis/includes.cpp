@@ -1,0 +1,51 @@
+#include "analysis/includes.h"
+
+#include <algorithm>
+
+#include "analysis/ascii_ci.h"
+#include "analysis/warnings.h"
+#include "platform/path_lookup.h"
+
+namespace kirsal {
+
+std::string substitute_parameters(std::string_view text, const std::vector<std::string>& params) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t done = 0;
+  for (std::size_t at = text.find('('); at != std::string_view::npos; at = text.find('(', at + 1)) {
+    if (at + 3 >= text.size() || ascii::lower(text[at + 1]) != 'p') continue;
+    std::size_t end = at + 2;
+    std::size_t n = 0;
+    for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end)
+      if (n <= params.size()) n = n * 10 + static_cast<std::size_t>(text[end] - '0');  // no overflow
+
+    if (end == at + 2 || end >= text.size() || text[end] != ')') continue;
+    out.append(text.substr(done, at - done));
+    out += (n >= 1 && n <= params.size()) ? params[n - 1] : std::string("none");
+    done = end + 1;
+    at = end;
+  }
+  out.append(text.substr(done));
+  return out;
+}
+
+bool IncludeChain::admits(const std::string& path) const {
+  return !deep_enough() && std::find(paths_.begin(), paths_.end(), path) == paths_.end();
+}
+
+std::unique_ptr<InputFile> open_included(FileSystem& fs, const std::string& folder,
+                                         std::string_view relative, const IncludeChain& chain,
+                                         WarningSink* warnings, std::string& path) {
+  if (chain.deep_enough()) return nullptr;
+  bool absent = false;
+  path = resolve_ignoring_case(fs, folder, relative, nullptr, &absent);
+  if (!chain.admits(path)) return nullptr;
+  std::unique_ptr<InputFile> file = absent ? nullptr : fs.open_read(path);
+  if (!file && warnings)
+    warnings->warning(!absent && fs.file_length(path)
+                          ? warning_cannot_read(path)
+                          : warning_missing_include(path, chain.innermost()));
+  return file;
+}
+
+}  // namespace kirsal
