@@ -5,9 +5,11 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "analysis/model_reader.h"
 #include "platform/byte_buffer.h"
+#include "platform/line_cutter.h"
 #include "platform/byte_scan.h"
 
 namespace kirsal {
@@ -155,6 +157,14 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
   std::uint64_t at = area->from;
   int ile_pustych = 0;
   std::string piece;
+  // A lookup needs each name once: a names area of millions of copies of a
+  // few names is held as those few.
+  std::unordered_set<std::string> seen;
+  auto add = [&] {
+    std::string name = codec.decode(piece);
+    if (seen.insert(name).second) model.dodaj(name);
+    piece.clear();
+  };
   bool stopped = false;
   constexpr std::size_t kNamesBlock = 64 * 1024;
   while (!stopped && at < area->to) {
@@ -170,7 +180,7 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
     for (std::int64_t i = 0; i < n; ++i) {
       const char ch = buf[static_cast<std::size_t>(i)];
       if (ch != '\0') {
-        piece += ch;
+        if (piece.size() < kLongestHeld) piece += ch;
         continue;
       }
       if (piece.empty()) {
@@ -179,14 +189,13 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
           break;
         }
       } else {
-        model.dodaj(codec.decode(piece));
-        piece.clear();
+        add();
       }
     }
     at += static_cast<std::uint64_t>(n);
   }
   // A name that the end of the area cuts short still counts.
-  if (!stopped && !piece.empty()) model.dodaj(codec.decode(piece));
+  if (!stopped && !piece.empty()) add();
   return parsed;
 }
 

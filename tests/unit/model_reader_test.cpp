@@ -3,11 +3,13 @@
 
 #include "analysis/model_cache.h"
 #include "analysis/model_reader.h"
+#include "platform/line_cutter.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -292,6 +294,17 @@ TEST(BinaryReader, NamesAreaAndTheThirdEmptyPiece) {
            "b\0\0\0"s),
        "e3d:a\x01"
        "b"},
+  });
+}
+
+TEST(BinaryReader, EachNameOnceAndEachHeldUpTo64KiB) {
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += i % 3 ? "a\0"s : "B\0b\0"s;
+  const std::string held(kLongestHeld, 'x');
+  run_binary({
+      {"millions of copies of a few names", e3d("hdr", many + "c\0\0\0"s), "e3d:B|b|a|c"},
+      {"a name longer than 64 KiB", e3d("hdr", held + "yz\0d\0"s + held + "\0\0\0"s),
+       "e3d:" + held + "|d"},
   });
 }
 
@@ -630,6 +643,7 @@ std::string rows_of_whole_file(const std::string& bytes) {
   int empty = 0;
   bool first = true;
   std::string piece;
+  std::set<std::string> seen;  // each name once
   for (std::size_t i = marker + 8; i <= bytes.size(); ++i) {
     if (i < bytes.size() && bytes[i] != '\0') {
       piece += bytes[i];
@@ -639,7 +653,7 @@ std::string rows_of_whole_file(const std::string& bytes) {
       if (i < bytes.size() && ++empty == 3) break;
       continue;
     }
-    s += (first ? "" : "|") + piece;
+    if (seen.insert(piece).second) s += (first ? "" : "|") + piece;
     first = false;
     piece.clear();
   }
