@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <unordered_set>
 
 #include "analysis/model_reader.h"
 #include "platform/byte_buffer.h"
+#include "platform/line_cutter.h"
 #include "platform/byte_scan.h"
 
 namespace kirsal {
@@ -85,6 +88,12 @@ struct NamesArea {
   std::uint64_t from = 0, to = 0;  // file offsets of the names' first byte and the area's end
 };
 
+// Real models have a handful of chunks, each head read by itself. A chain of
+// more is read on in blocks, so that a file of millions of tiny chunks costs
+// a few thousand reads and not millions.
+constexpr int kHeadsReadAlone = 256;
+constexpr std::size_t kHeadsBlock = 64 * 1024;
+
 // A chunk file is "E3D0", the file's size as a little-endian uint32, then a
 // chain of chunks, each a 4-byte tag and a length that counts its own 8-byte
 // head, the last ending at the end of the file. Its names are the body of the
@@ -93,12 +102,27 @@ struct NamesArea {
 // area when there is no names chunk; nullopt when the file is no such chain.
 std::optional<NamesArea> find_names_chunk(InputFile& file, bool* error) {
   const std::uint64_t size = file.size();
-  char head[8];
-  if (size < 8 || !read_exact(file, 0, head, 8, error)) return std::nullopt;
-  if (!is_tag(head, "e3d0") || le32(head + 4) != size) return std::nullopt;
+  char one[8];
+  if (size < 8 || !read_exact(file, 0, one, 8, error)) return std::nullopt;
+  if (!is_tag(one, "e3d0") || le32(one + 4) != size) return std::nullopt;
   std::optional<NamesArea> names;
+  std::string block;  // file bytes from block_at on, once the heads are many
+  std::uint64_t block_at = 0;
+  int heads = 0;
   for (std::uint64_t at = 8; at < size;) {
-    if (size - at < 8 || !read_exact(file, at, head, 8, error)) return std::nullopt;
+    if (size - at < 8) return std::nullopt;
+    const char* head = one;
+    if (heads < kHeadsReadAlone) {
+      ++heads;
+      if (!read_exact(file, at, one, 8, error)) return std::nullopt;
+    } else {
+      if (at + 8 > block_at + block.size()) {
+        block_at = at;
+        block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kHeadsBlock, size - at)));
+        if (!read_exact(file, at, block.data(), block.size(), error)) return std::nullopt;
+      }
+      head = block.data() + (at - block_at);
+    }
     const std::uint32_t length = le32(head + 4);
     if (length < 8 || length > size - at) return std::nullopt;
     if (!names && is_tag(head, "nam0")) names = NamesArea{at + 8, at + length};
@@ -133,6 +157,14 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
   std::uint64_t at = area->from;
   int ile_pustych = 0;
   std::string piece;
+  // A lookup needs each name once: a names area of millions of copies of a
+  // few names is held as those few.
+  std::unordered_set<std::string> seen;
+  auto add = [&] {
+    std::string name = codec.decode(piece);
+    if (seen.insert(name).second) model.dodaj(name);
+    piece.clear();
+  };
   bool stopped = false;
   constexpr std::size_t kNamesBlock = 64 * 1024;
   while (!stopped && at < area->to) {
@@ -148,7 +180,7 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
     for (std::int64_t i = 0; i < n; ++i) {
       const char ch = buf[static_cast<std::size_t>(i)];
       if (ch != '\0') {
-        piece += ch;
+        if (piece.size() < kLongestHeld) piece += ch;
         continue;
       }
       if (piece.empty()) {
@@ -157,14 +189,13 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
           break;
         }
       } else {
-        model.dodaj(codec.decode(piece));
-        piece.clear();
+        add();
       }
     }
     at += static_cast<std::uint64_t>(n);
   }
   // A name that the end of the area cuts short still counts.
-  if (!stopped && !piece.empty()) model.dodaj(codec.decode(piece));
+  if (!stopped && !piece.empty()) add();
   return parsed;
 }
 

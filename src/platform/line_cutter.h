@@ -6,11 +6,17 @@
 // terminator is not part of the line, and a last line without one is a line
 // all the same. Every reader of text files cuts its lines here.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
 namespace kirsal {
+
+/// The most of one line, or of one name, that a reader keeps: a name of that
+/// length is never a real one, and a zero-filled file (what a crashed copy
+/// leaves) is one line as long as the file. The rest is passed over.
+inline constexpr std::size_t kLongestHeld = 64 * 1024;
 
 class LineEnds {
  public:
@@ -43,12 +49,13 @@ struct Line {
 };
 
 /// The line that begins at `from` in `lines`, a run of whole lines of one
-/// file (only the file's last line may lack its terminator).
+/// file (only the file's last line may lack its terminator), up to its first
+/// kLongestHeld bytes.
 inline Line cut_line(std::string_view lines, std::size_t from, LineEnds ends) {
   const void* hit = std::memchr(lines.data() + from, ends.terminator(), lines.size() - from);
-  if (!hit) return {lines.substr(from), lines.size()};
+  if (!hit) return {lines.substr(from, kLongestHeld), lines.size()};
   const auto t = static_cast<std::size_t>(static_cast<const char*>(hit) - lines.data());
-  return {lines.substr(from, t - from), ends.after(lines, t)};
+  return {lines.substr(from, std::min(t - from, kLongestHeld)), ends.after(lines, t)};
 }
 
 /// Calls `f` with each line of `lines` (as cut_line cuts them), in order.

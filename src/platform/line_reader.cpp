@@ -41,6 +41,30 @@ void LineBlocks::decide(std::string_view first_read) {
   ends_ = LineEnds(false);
 }
 
+void LineBlocks::pass_over() {
+  std::size_t drop = 0;
+  if (skipping_) {
+    const void* hit = std::memchr(buf_.data(), ends_.terminator(), len_);
+    if (!hit) {
+      drop = len_;
+    } else {
+      const auto t = static_cast<std::size_t>(static_cast<const char*>(hit) - buf_.data());
+      skipping_ = false;
+      if (ends_.end_may_run_on() && t + 1 == len_ && at_ < size_) {
+        drop = len_;
+        skip_lf_ = true;
+      } else {
+        drop = ends_.after(std::string_view(buf_.data(), len_), t);
+      }
+    }
+  } else if (skip_lf_ && len_ > 0) {
+    skip_lf_ = false;
+    if (buf_[0] == '\n') drop = 1;
+  }
+  std::memmove(buf_.data(), buf_.data() + drop, len_ - drop);
+  len_ -= drop;
+}
+
 bool LineBlocks::next(std::string_view& block) {
   if (failed_) return false;
   if (used_ > 0) {
@@ -70,6 +94,12 @@ bool LineBlocks::next(std::string_view& block) {
         at_ += got.size();
       }
     }
+    if (skipping_ || skip_lf_) {
+      pass_over();
+      searched = 0;
+      if ((skipping_ || skip_lf_) && at_ < size_) continue;
+      skipping_ = skip_lf_ = false;  // the file ended on the cut line
+    }
     const std::string_view have(buf_.data(), len_);
     if (at_ >= size_) {
       if (len_ == 0) return false;
@@ -81,6 +111,13 @@ bool LineBlocks::next(std::string_view& block) {
     const std::size_t to = ends_.end_may_run_on() ? len_ - 1 : len_;
     const std::size_t t = find_last(have, searched, to, ends_.terminator());
     if (t == to) {
+      // buf_ holds the start of one line only: beyond kLongestHeld it is cut.
+      if (len_ > kLongestHeld) {
+        used_ = kLongestHeld;
+        skipping_ = true;
+        block = have.substr(0, kLongestHeld);
+        return true;
+      }
       searched = to;
       continue;
     }

@@ -12,8 +12,9 @@
 namespace kirsal {
 
 /// A text file in blocks of whole lines, read in pieces of 128 KB (a small
-/// file in one read of its own size). A line longer than a piece is read on
-/// until its end and handed out whole.
+/// file in one read of its own size). A line longer than kLongestHeld is
+/// handed out as its first kLongestHeld bytes (without its line end), and
+/// the rest of it is read past without being held.
 class LineBlocks {
  public:
   explicit LineBlocks(InputFile& file);
@@ -29,6 +30,8 @@ class LineBlocks {
 
  private:
   void decide(std::string_view first_read);
+  // Drops what is left of a cut line from the front of buf_.
+  void pass_over();
 
   InputFile& file_;
   std::uint64_t size_;
@@ -38,6 +41,8 @@ class LineBlocks {
   std::size_t used_ = 0;  // of them, handed out
   LineEnds ends_{true};
   bool decided_ = false;
+  bool skipping_ = false;  // the rest of a cut line is being passed over
+  bool skip_lf_ = false;   // ... up to an LF that may follow its CR
   bool failed_ = false;
 };
 

@@ -319,7 +319,6 @@ class WindowsTest : public QObject {
     Form1 form(in_folder(QDir::tempPath(), &sink));
     form.show();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QMargins frame = Frmhelp::design_frame();
 
     for (int opening = 0; opening < 2; ++opening) {
       bool checked = false;
@@ -331,8 +330,8 @@ class WindowsTest : public QObject {
         QVERIFY(!(help->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(help->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(help->minimumSize(), help->maximumSize());
-        // As large as the screen, frame included, in the top-left corner.
-        QCOMPARE(help->geometry(), screen.marginsRemoved(frame));
+        // As large as the screen, its real frame included, in the top-left corner.
+        QCOMPARE(help->frameGeometry(), screen);
         QPlainTextEdit* text = help->text1();
         QCOMPARE(text->objectName(), QStringLiteral("Text1"));
         QCOMPARE(text->geometry(), QRect(QPoint(0, 0), help->size()));

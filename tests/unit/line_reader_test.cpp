@@ -39,12 +39,34 @@ TEST(LineReader, FollowsTheTextLineRule) {
   for (const auto& c : cases) EXPECT_EQ(lines_of(c.bytes), c.expected) << c.name;
 }
 
-TEST(LineReader, LinesLongerThanItsBuffer) {
-  const std::string long_line(700 * 1024, 'x');
-  EXPECT_EQ(lines_of(long_line + "\r\n" + "y"), (Lines{long_line, "y"}));
-  // A CR LF split across two reads of the buffer.
-  const std::string before(256 * 1024 - 1, 'a');
-  EXPECT_EQ(lines_of(before + "\r\nb"), (Lines{before, "b"}));
+TEST(LineReader, ALineIsHeldUpToItsFirst64KiB) {
+  const std::size_t held = kLongestHeld, read = 128 * 1024;  // a read's size
+  auto of = [](std::size_t n, char c) { return std::string(n, c); };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines expected;
+  } cases[] = {
+      {"as long as held", of(held, 'a') + "\r\nb", {of(held, 'a'), "b"}},
+      {"one byte more", of(held + 1, 'a') + "\r\nb", {of(held, 'a'), "b"}},
+      {"many reads long", of(700 * 1024, 'x') + "\r\ny", {of(held, 'x'), "y"}},
+      {"its CR the last byte of a read", of(read - 1, 'a') + "\r\nb", {of(held, 'a'), "b"}},
+      {"... and an LF of the next line after", of(read - 1, 'a') + "\r\n\nb", {of(held, 'a'), "\nb"}},
+      {"... and no LF", of(read - 1, 'a') + "\rb", {of(held, 'a'), "b"}},
+      {"CR LF in the next read", of(read + 10, 'a') + "\r\nb\r\n", {of(held, 'a'), "b"}},
+      {"the last line, without terminator", "c\r\n" + of(200 * 1024, 'z'), {"c", of(held, 'z')}},
+      {"LF line ends", of(300 * 1024, 'x') + "\nq\n", {of(held, 'x'), "q"}},
+      {"zero-filled", of(3 * read + 5, '\0'), {of(held, '\0')}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lines_of(c.bytes), c.expected) << c.name;
+  // Short lines after a long one, in a block of their own and across reads.
+  std::string bytes = of(read + 3, 'l') + "\r\n";
+  Lines expected{of(held, 'l')};
+  for (int i = 0; i < 30000; ++i) {
+    bytes += std::to_string(i) + "\r\n";
+    expected.push_back(std::to_string(i));
+  }
+  EXPECT_EQ(lines_of(bytes), expected);
 }
 
 TEST(LineReader, ReadErrorEndsTheLines) {

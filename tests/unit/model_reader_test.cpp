@@ -3,11 +3,13 @@
 
 #include "analysis/model_cache.h"
 #include "analysis/model_reader.h"
+#include "platform/line_cutter.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -295,6 +297,17 @@ TEST(BinaryReader, NamesAreaAndTheThirdEmptyPiece) {
   });
 }
 
+TEST(BinaryReader, EachNameOnceAndEachHeldUpTo64KiB) {
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += i % 3 ? "a\0"s : "B\0b\0"s;
+  const std::string held(kLongestHeld, 'x');
+  run_binary({
+      {"millions of copies of a few names", e3d("hdr", many + "c\0\0\0"s), "e3d:B|b|a|c"},
+      {"a name longer than 64 KiB", e3d("hdr", held + "yz\0d\0"s + held + "\0\0\0"s),
+       "e3d:" + held + "|d"},
+  });
+}
+
 TEST(BinaryReader, NamesAreaLongerThan30000Bytes) {
   // 9000 names of 9 bytes (with the NUL): 81000 bytes, across 30000 and the
   // reader's own reads; more than 1000 submodels.
@@ -399,6 +412,21 @@ TEST(BinaryReader, ChunkFileReadsTheHeadsAndTheNamesOnly) {
   const std::vector<std::pair<std::uint64_t, std::size_t>> expected = {
       {0, 8}, {8, 8}, {vnt_at, 8}, {tex_at, 8}, {nam_at, 8}, {nam_at + 8, names.size()}};
   EXPECT_EQ(fs.reads[kKat + "m.e3d"], expected);
+}
+
+// A chain of many tiny chunks (no real model has more than a handful) is
+// read on in blocks after its first heads, not 8 bytes at a time.
+TEST(BinaryReader, ChunkFileOfManyTinyChunks) {
+  std::string chunks;
+  for (int i = 0; i < 100000; ++i) chunks += chunk("PAD0", "");
+  const std::string bytes = chunk_file(kVnt + chunks + kNam + chunk("TEX0", ""));
+  FakeFileSystem fs;
+  fs.add_file(kKat + "m.e3d", bytes);
+  EXPECT_EQ(read(fs, "m.t3d"), "e3d:pudlo|drzwi");
+  const auto& reads = fs.reads[kKat + "m.e3d"];
+  ASSERT_GT(reads.size(), 257u);
+  for (std::size_t i = 0; i < 257; ++i) EXPECT_EQ(reads[i].second, 8u) << i;
+  EXPECT_LT(reads.size(), 257 + bytes.size() / (64 * 1024) + 3);
 }
 
 TEST(BinaryReader, NamesChunkLongerThanAReadEndsAtItsEnd) {
@@ -615,6 +643,7 @@ std::string rows_of_whole_file(const std::string& bytes) {
   int empty = 0;
   bool first = true;
   std::string piece;
+  std::set<std::string> seen;  // each name once
   for (std::size_t i = marker + 8; i <= bytes.size(); ++i) {
     if (i < bytes.size() && bytes[i] != '\0') {
       piece += bytes[i];
@@ -624,7 +653,7 @@ std::string rows_of_whole_file(const std::string& bytes) {
       if (i < bytes.size() && ++empty == 3) break;
       continue;
     }
-    s += (first ? "" : "|") + piece;
+    if (seen.insert(piece).second) s += (first ? "" : "|") + piece;
     first = false;
     piece.clear();
   }

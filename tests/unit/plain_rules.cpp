@@ -1,20 +1,22 @@
 #include "plain_rules.h"
 
 #include "analysis/oczysc_linie.h"
+#include "platform/line_cutter.h"
 
 namespace kirsal::test {
 
 std::vector<std::string_view> plain_lines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   const bool lf_only = bytes.find('\r') == std::string_view::npos;
+  auto add = [&](std::string_view line) { lines.push_back(line.substr(0, kLongestHeld)); };
   std::size_t start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] != (lf_only ? '\n' : '\r')) continue;
-    lines.push_back(bytes.substr(start, i - start));
+    add(bytes.substr(start, i - start));
     if (!lf_only && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  if (start < bytes.size()) add(bytes.substr(start));
   return lines;
 }
 

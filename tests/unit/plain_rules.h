@@ -14,6 +14,7 @@ namespace kirsal::test {
 
 /// The lines of a text file: CR LF or a lone CR ends a line, except in a
 /// file without any CR, where LF does; a last line needs no terminator.
+/// Each line is kept up to its first kLongestHeld bytes.
 std::vector<std::string_view> plain_lines(std::string_view bytes);
 
 struct TextModelRow {
