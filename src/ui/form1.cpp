@@ -186,7 +186,7 @@ void Form1::set_analyse_enabled(bool enabled) { command1_->setEnabled(enabled); 
 
 void Form1::finding(const Uwaga& uwaga) { biezace_.uwagi.push_back(uwaga); }
 
-void Form1::warning(const std::string& text) { biezace_.nieczytelne.push_back(text); }
+void Form1::warning(const std::string& text) { biezace_.ostrzezenia.push_back(text); }
 
 // Shown in the caption, so that the two labels keep their texts.
 void Form1::progress(std::size_t done, std::size_t total) {
