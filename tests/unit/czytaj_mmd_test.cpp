@@ -29,18 +29,8 @@ const std::string kWynik = "/program/wynik.txt";
 const std::string kMmd = kKat + "lok.mmd";
 const std::string kNoFile = "(no result file)";
 
-// A text model: "name" or "name=1" (selfillum true) / "name=2" (false).
-std::string t3d(const std::vector<std::string>& subs) {
-  std::string s = "// model\r\n";
-  for (const auto& sub : subs) {
-    const auto eq = sub.find('=');
-    s += "name: " + sub.substr(0, eq) + "\r\n";
-    if (eq != std::string::npos)
-      s += "selfillum: "s + (sub[eq + 1] == '1' ? "true" : "false") + "\r\n";
-    s += "1.0 0.0 1.0\r\n";
-  }
-  return s;
-}
+// A text model that starts with a comment line.
+std::string t3d(const std::vector<std::string>& subs) { return "// model\r\n" + test::t3d(subs); }
 
 std::string e3d(const std::vector<std::string>& subs) {
   std::string s = "E3D0hdr nam0\0\0\0\0"s;

@@ -245,6 +245,18 @@ std::string crlf(const std::vector<std::string>& lines) {
   return s;
 }
 
+std::string t3d(const std::vector<std::string>& subs) {
+  std::vector<std::string> lines;
+  for (const auto& sub : subs) {
+    const auto eq = sub.find('=');
+    lines.push_back("name: " + sub.substr(0, eq));
+    if (eq != std::string::npos)
+      lines.push_back(sub[eq + 1] == '1' ? "selfillum: true" : "selfillum: false");
+    lines.push_back("1.0 0.0 1.0");
+  }
+  return crlf(lines);
+}
+
 std::string result_bytes(const std::vector<std::string>& lines, const Codec& codec) {
   std::string out;
   for (const auto& l : lines) out += codec.encode(l) + "\r\n";

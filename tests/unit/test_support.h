@@ -173,6 +173,10 @@ std::string selfillum_true(const std::string& mmd, const std::string& model,
 /// A file's bytes from its lines, CR LF after each.
 std::string crlf(const std::vector<std::string>& lines);
 
+/// A text model's bytes (CR LF): per entry a submodel "name", or "name=1" /
+/// "name=2" for one with selfillum true / false, and a vertex line.
+std::string t3d(const std::vector<std::string>& subs);
+
 /// The result file's bytes for these lines: in the code page, CR LF after each.
 std::string result_bytes(const std::vector<std::string>& lines, const Codec& codec = cp1250());
 
