@@ -41,8 +41,9 @@ void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks);
 /// data.size() when there is none.
 std::size_t find_nam0(std::string_view data);
 
-/// Position of the first two bytes at or after `from` that are the ASCII
-/// letters `a` and `b` (lower case) in any case; data.size() when there are none.
+/// Position of the first two bytes at or after `from` that are `a` and `b`
+/// (ASCII letters in lower case, in any case, or a ':'); data.size() when
+/// there are none.
 std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b);
 
 /// Position of the last `ch` in data[from, to), or `to` when there is none.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/model_cache.h"
+#include "platform/thread_spare.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -530,7 +531,7 @@ TEST(ModelCacheUse, AThreadDropsWhatItLoadedAndNothingElse) {
   cache.get("b:moj", model("moj"));
   cache.resolved("moj", path("/moj"));
   const std::weak_ptr<const Model> moj = cache.get("b:moj", model("moj"));
-  cache.drop_loaded_here();
+  ThreadSpare::release_all();
   EXPECT_TRUE(moj.expired());
   EXPECT_EQ(cache.loads(), 2u);
   cache.get("b:jego", model("jego"));  // still there
@@ -539,6 +540,29 @@ TEST(ModelCacheUse, AThreadDropsWhatItLoadedAndNothingElse) {
   EXPECT_EQ(cache.loads(), 3u);
   EXPECT_EQ(cache.resolved("moj", path("/inna")).path, "/inna");
   EXPECT_EQ(cache.resolved("jego", path("/inna")).path, "/jego");
+}
+
+// What a thread keeps of a cache that is gone is given back without touching it.
+TEST(ModelCacheUse, AThreadOutlivingItsCacheReleasesSafely) {
+  auto one = [] {
+    Model m;
+    m.wczytano = true;
+    m.dodaj("kolo");
+    m.index();
+    return m;
+  };
+  std::weak_ptr<const Model> old;
+  {
+    ModelCache cache;
+    old = cache.get("b:m", one);
+    cache.resolved("m", [] { return ModelCache::Path{"/m", false}; });
+  }
+  EXPECT_TRUE(old.expired());
+  ThreadSpare::release_all();
+  ThreadSpare::release_all();
+  ModelCache next;
+  EXPECT_EQ(next.get("b:m", one)->nazwa(0), "kolo");
+  EXPECT_EQ(next.loads(), 1u);
 }
 
 TEST(ModelCacheUse, ASharedModelIsParsedOnce) {
