@@ -42,23 +42,6 @@ TEST(LineReader, FollowsTheTextLineRule) {
   for (const auto& c : cases) EXPECT_EQ(lines_of(c.bytes), c.expected) << c.name;
 }
 
-// A file that hands out at most `step` bytes per read, as the interface allows.
-class ShortReads : public InputFile {
- public:
-  ShortReads(std::string bytes, std::size_t step) : bytes_(std::move(bytes)), step_(step) {}
-  std::uint64_t size() const override { return bytes_.size(); }
-  std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override {
-    if (offset >= bytes_.size()) return 0;
-    const std::size_t k = std::min({n, step_, bytes_.size() - static_cast<std::size_t>(offset)});
-    bytes_.copy(buf, k, offset);
-    return static_cast<std::int64_t>(k);
-  }
-
- private:
-  std::string bytes_;
-  std::size_t step_;
-};
-
 // Reads that end anywhere, a CR LF cut between two of them among others:
 // the lines of the plain reference.
 TEST(LineReader, ReadsCutAnywhere) {
@@ -66,7 +49,7 @@ TEST(LineReader, ReadsCutAnywhere) {
                                "\r\n\r\n\r", "x\n\ny\rz\r\n"};
   for (const std::string& bytes : files) {
     for (std::size_t step = 1; step <= 4; ++step) {
-      ShortReads file(bytes, step);
+      test::MemoryFile file(bytes, step);  // reads of at most `step` bytes
       LineReader reader(file);
       Lines lines;
       std::string line;

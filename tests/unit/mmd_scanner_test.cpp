@@ -326,7 +326,7 @@ TEST(MmdScanner, AnIncludedFileThatCannotBeReadAddsNothing) {
     (open_fails ? fs.cannot_open : fs.read_fails).insert("/d/lok/a.inc");
     RecordingWarnings warnings;
     EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/lok/v.mmd", &warnings)), "ruch(r:,x);");
-    EXPECT_EQ(warnings.texts, std::vector<std::string>{"Nie można odczytać pliku: /d/lok/a.inc"});
+    EXPECT_EQ(warnings.texts, std::vector<std::string>{test::cannot_read("/d/lok/a.inc")});
   }
 }
 
