@@ -164,7 +164,7 @@ struct SpareMasks final : ThreadSpare {
   void release() override { masks = {}; }
 };
 
-// Hot: every line of every vehicle file (bench/scan_bench.cpp, bench/run.sh).
+// Hot: every line of every vehicle file (bench/run.sh; the masks in bench/scan_bench.cpp).
 // The lines of a block of whole lines through the tests, on the block's masks.
 template <typename Text>
 void skanuj_blok(std::string_view block, LineEnds ends, WpisyMmd& w, const Text& text) {
@@ -187,6 +187,16 @@ void skanuj_linie_mmd(std::string linia, WpisyMmd& w) {
   oczysc_linie(linia);
   if (linia.empty() || linia.starts_with("//")) return;
   skanuj(linia, fold_case(linia), w, as_is);
+}
+
+bool moze_zasilic_testy(std::string_view linia) {
+  // The filter of skanuj_surowa, on one line without its masks.
+  for (std::size_t i = 0; i + 1 < linia.size(); ++i) {
+    const char l = static_cast<char>(linia[i] | 0x20);
+    if ((l == 'm' || l == 'r') && (linia[i + 1] | 0x20) == 'o') return true;
+  }
+  const std::string_view rest = linia.substr(nastepny(linia, 0, false));
+  return ascii::starts_with_ci(rest, "i-") || ascii::starts_with_ci(rest, "anim");
 }
 
 void skanuj_oczyszczona(std::string_view linia, WpisyMmd& w) {

@@ -7,9 +7,8 @@
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define KIRSAL_X86_PATHS 1
-#include <immintrin.h>
+#include <emmintrin.h>
 #define KIRSAL_SSE2 __attribute__((target("sse2")))
-#define KIRSAL_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace kirsal {
@@ -87,10 +86,9 @@ KIRSAL_SSE2 std::size_t marks_sse2(const char* p, std::size_t size, ByteMasks& m
 
 // Candidate starts k .. k + 15 as a bit mask.
 KIRSAL_SSE2 inline unsigned nam0_bits16(const char* p, std::size_t k) {
-  return static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_and_si128(_mm_and_si128(eq16(lower16(load16(p + k)), 'n'),
-                                  eq16(lower16(load16(p + k + 1)), 'a')),
-                    _mm_and_si128(eq16(lower16(load16(p + k + 2)), 'm'), eq16(load16(p + k + 3), '0')))));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+      _mm_and_si128(eq16(lower16(load16(p + k)), 'n'), eq16(lower16(load16(p + k + 1)), 'a')),
+      _mm_and_si128(eq16(lower16(load16(p + k + 2)), 'm'), eq16(load16(p + k + 3), '0')))));
 }
 
 KIRSAL_SSE2 std::size_t nam0_sse2(const char* p, std::size_t len) {
@@ -103,10 +101,12 @@ KIRSAL_SSE2 std::size_t nam0_sse2(const char* p, std::size_t len) {
                      _mm_or_si128(eq16(load16(p + i + 35), '0'), eq16(load16(p + i + 51), '0')));
     if (_mm_movemask_epi8(zeros) == 0) continue;
     for (std::size_t k = i; k < i + 64; k += 16)
-      if (const unsigned bits = nam0_bits16(p, k)) return k + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (const unsigned bits = nam0_bits16(p, k))
+        return k + static_cast<std::size_t>(__builtin_ctz(bits));
   }
   for (; i + 19 <= len; i += 16)
-    if (const unsigned bits = nam0_bits16(p, i)) return i + static_cast<std::size_t>(__builtin_ctz(bits));
+    if (const unsigned bits = nam0_bits16(p, i))
+      return i + static_cast<std::size_t>(__builtin_ctz(bits));
   return nam0_plain(reinterpret_cast<const unsigned char*>(p), i, len);
 }
 
@@ -119,9 +119,9 @@ KIRSAL_SSE2 std::size_t pair_sse2(const char* p, std::size_t from, std::size_t l
   std::size_t i = from;
   for (; i + 65 <= len; i += 64) {
     // The first letter alone first: in model data it is rare enough.
-    const __m128i any =
-        _mm_or_si128(_mm_or_si128(eq16(lower16(load16(p + i)), a), eq16(lower16(load16(p + i + 16)), a)),
-                     _mm_or_si128(eq16(lower16(load16(p + i + 32)), a), eq16(lower16(load16(p + i + 48)), a)));
+    const __m128i any = _mm_or_si128(
+        _mm_or_si128(eq16(lower16(load16(p + i)), a), eq16(lower16(load16(p + i + 16)), a)),
+        _mm_or_si128(eq16(lower16(load16(p + i + 32)), a), eq16(lower16(load16(p + i + 48)), a)));
     if (_mm_movemask_epi8(any) == 0) continue;
     for (std::size_t k = i; k < i + 64; k += 16)
       if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(pair16(p + k, a, b))))
@@ -130,88 +130,13 @@ KIRSAL_SSE2 std::size_t pair_sse2(const char* p, std::size_t from, std::size_t l
   return pair_plain(p, i, len, a, b);
 }
 
-// ---------------------------------------------------------------- AVX2
-
-KIRSAL_AVX2 inline __m256i load32(const char* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-KIRSAL_AVX2 inline std::uint64_t bits32(__m256i v) {
-  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(v)));
-}
-KIRSAL_AVX2 inline __m256i lower32(__m256i v) { return _mm256_or_si256(v, _mm256_set1_epi8(0x20)); }
-KIRSAL_AVX2 inline __m256i eq32(__m256i v, char ch) {
-  return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(ch));
-}
-
-KIRSAL_AVX2 std::size_t marks_avx2(const char* p, std::size_t size, ByteMasks& m) {
-  std::size_t i = 0;
-  for (; i + 65 <= size; i += 64) {
-    std::uint64_t bw = 0, pw = 0;
-    for (unsigned k = 0; k < 64; k += 32) {
-      const __m256i here = load32(p + i + k);
-      const __m256i lower = lower32(here);
-      const __m256i next = lower32(load32(p + i + k + 1));
-      bw |= bits32(_mm256_or_si256(_mm256_or_si256(eq32(here, ' '), eq32(here, '\t')),
-                                   eq32(here, ';')))
-            << k;
-      pw |= bits32(_mm256_and_si256(_mm256_or_si256(eq32(lower, 'm'), eq32(lower, 'r')),
-                                    eq32(next, 'o')))
-            << k;
-    }
-    m.blank[i / 64] = bw;
-    m.mo_ro[i / 64] = pw;
-  }
-  return i;
-}
-
-// "m" and "0" side by side at k + 2: rare in model data (the "0" alone is not).
-KIRSAL_AVX2 inline __m256i m0_at(const char* p, std::size_t k) {
-  return _mm256_and_si256(eq32(lower32(load32(p + k + 2)), 'm'), eq32(load32(p + k + 3), '0'));
-}
-
-KIRSAL_AVX2 std::size_t nam0_avx2(const char* p, std::size_t len) {
-  // Two of the four bytes first, so a block of 128 bytes is mostly passed at once.
-  std::size_t i = 0;
-  for (; i + 131 <= len; i += 128) {
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(m0_at(p, i), m0_at(p, i + 32)),
-                                        _mm256_or_si256(m0_at(p, i + 64), m0_at(p, i + 96)));
-    if (_mm256_testz_si256(any, any)) continue;
-    for (std::size_t k = i; k < i + 128; k += 32) {
-      const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
-          _mm256_and_si256(eq32(lower32(load32(p + k)), 'n'), eq32(lower32(load32(p + k + 1)), 'a')),
-          m0_at(p, k))));
-      if (bits) return k + static_cast<std::size_t>(__builtin_ctz(bits));
-    }
-  }
-  return nam0_plain(reinterpret_cast<const unsigned char*>(p), i, len);
-}
-
-KIRSAL_AVX2 inline __m256i pair32(const char* p, char a, char b) {
-  return _mm256_and_si256(eq32(lower32(load32(p)), a), eq32(lower32(load32(p + 1)), b));
-}
-
-KIRSAL_AVX2 std::size_t pair_avx2(const char* p, std::size_t from, std::size_t len, char a,
-                                  char b) {
-  std::size_t i = from;
-  for (; i + 129 <= len; i += 128) {
-    // The first letter alone first: in model data it is rare enough.
-    const __m256i any = _mm256_or_si256(
-        _mm256_or_si256(eq32(lower32(load32(p + i)), a), eq32(lower32(load32(p + i + 32)), a)),
-        _mm256_or_si256(eq32(lower32(load32(p + i + 64)), a), eq32(lower32(load32(p + i + 96)), a)));
-    if (_mm256_testz_si256(any, any)) continue;
-    for (std::size_t k = i; k < i + 128; k += 32)
-      if (const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(pair32(p + k, a, b))))
-        return k + static_cast<std::size_t>(__builtin_ctz(bits));
-  }
-  return pair_plain(p, i, len, a, b);
-}
-
 bool cpu_has(ByteScanPath path) {
   __builtin_cpu_init();
   switch (path) {
-    case ByteScanPath::plain: return true;
-    case ByteScanPath::sse2: return __builtin_cpu_supports("sse2");
-    case ByteScanPath::avx2: return __builtin_cpu_supports("avx2");
+    case ByteScanPath::plain:
+      return true;
+    case ByteScanPath::sse2:
+      return __builtin_cpu_supports("sse2");
   }
   return false;
 }
@@ -224,10 +149,9 @@ bool cpu_has(ByteScanPath path) { return path == ByteScanPath::plain; }
 
 ByteScanPath first_path() {
   if (const char* named = std::getenv("KIRSAL_BYTE_SCAN")) {
-    for (const ByteScanPath p : {ByteScanPath::plain, ByteScanPath::sse2, ByteScanPath::avx2})
+    for (const ByteScanPath p : {ByteScanPath::plain, ByteScanPath::sse2})
       if (std::string(named) == byte_scan_path_name(p) && cpu_has(p)) return p;
   }
-  if (cpu_has(ByteScanPath::avx2)) return ByteScanPath::avx2;
   if (cpu_has(ByteScanPath::sse2)) return ByteScanPath::sse2;
   return ByteScanPath::plain;
 }
@@ -241,9 +165,10 @@ std::atomic<ByteScanPath>& current() {
 
 const char* byte_scan_path_name(ByteScanPath path) {
   switch (path) {
-    case ByteScanPath::plain: return "plain";
-    case ByteScanPath::sse2: return "sse2";
-    case ByteScanPath::avx2: return "avx2";
+    case ByteScanPath::plain:
+      return "plain";
+    case ByteScanPath::sse2:
+      return "sse2";
   }
   return "?";
 }
@@ -266,22 +191,25 @@ void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks) {
   std::size_t done = 0;
 #if defined(KIRSAL_X86_PATHS)
   switch (byte_scan_path()) {
-    case ByteScanPath::avx2: done = marks_avx2(data.data(), data.size(), masks); break;
-    case ByteScanPath::sse2: done = marks_sse2(data.data(), data.size(), masks); break;
-    case ByteScanPath::plain: break;
+    case ByteScanPath::sse2:
+      done = marks_sse2(data.data(), data.size(), masks);
+      break;
+    case ByteScanPath::plain:
+      break;
   }
 #endif
   marks_plain(data.data(), done, data.size(), masks);
 }
 
-// Hot: the binary models are most of the bytes a run reads, and all of them
-// up to their names pass here (bench/scan_bench.cpp).
+// Hot: a binary model that is no chunk file passes here up to its names, and
+// binary models are most of an installation's bytes (bench/scan_bench.cpp).
 std::size_t find_nam0(std::string_view data) {
 #if defined(KIRSAL_X86_PATHS)
   switch (byte_scan_path()) {
-    case ByteScanPath::avx2: return nam0_avx2(data.data(), data.size());
-    case ByteScanPath::sse2: return nam0_sse2(data.data(), data.size());
-    case ByteScanPath::plain: break;
+    case ByteScanPath::sse2:
+      return nam0_sse2(data.data(), data.size());
+    case ByteScanPath::plain:
+      break;
   }
 #endif
   return nam0_plain(reinterpret_cast<const unsigned char*>(data.data()), 0, data.size());
@@ -293,15 +221,17 @@ std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b
   if (from >= data.size()) return data.size();
 #if defined(KIRSAL_X86_PATHS)
   switch (byte_scan_path()) {
-    case ByteScanPath::avx2: return pair_avx2(data.data(), from, data.size(), a, b);
-    case ByteScanPath::sse2: return pair_sse2(data.data(), from, data.size(), a, b);
-    case ByteScanPath::plain: break;
+    case ByteScanPath::sse2:
+      return pair_sse2(data.data(), from, data.size(), a, b);
+    case ByteScanPath::plain:
+      break;
   }
 #endif
   return pair_plain(data.data(), from, data.size(), a, b);
 }
 
-// Hot: every block of a text model passes here once to find its last line end.
+// Hot: every block of a text file passes here to find its last line end
+// (bench/scan_bench.cpp, the text model).
 std::size_t find_last(std::string_view data, std::size_t from, std::size_t to, char ch) {
   if (from >= to) return to;
 #if defined(__GLIBC__)

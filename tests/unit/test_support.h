@@ -31,6 +31,8 @@ class MemoryFile : public InputFile {
   enum class Reads { kWhole, kChopped, kFail, kOutOfMemory };  // the last throws std::bad_alloc
   explicit MemoryFile(std::string bytes, Reads reads = Reads::kWhole,
                       std::function<void(std::uint64_t, std::size_t)> record = {});
+  /// One that hands out at most `longest_read` bytes per read.
+  MemoryFile(std::string bytes, std::size_t longest_read);
   std::uint64_t size() const override { return bytes_.size(); }
   std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override;
 
@@ -40,6 +42,7 @@ class MemoryFile : public InputFile {
   bool out_of_memory_;
   std::function<void(std::uint64_t, std::size_t)> record_;
   std::vector<std::uint64_t> cuts_;
+  std::size_t longest_read_ = static_cast<std::size_t>(-1);
 };
 
 /// Folders are paths ending with "/" (created implicitly by adding files).

@@ -190,7 +190,7 @@ TEST(IncludedModelFiles, APartThatCannotBeReadAddsNothing) {
   // a_on keeps waiting for its selfillum; a_off is not there.
   EXPECT_EQ(fs.bytes(kWynik),
             test::result_bytes({R4("k.t3d", "a_on"), R3("k.t3d", "a_off", "i-a:"), R2("")}));
-  EXPECT_EQ(warnings.texts, std::vector<std::string>{"Nie można odczytać pliku: /gry/czesc.t3d"});
+  EXPECT_EQ(warnings.texts, std::vector<std::string>{test::cannot_read("/gry/czesc.t3d")});
 }
 
 TEST(IncludedModelFiles, ASharedModelIsReadOnceWithItsParts) {
