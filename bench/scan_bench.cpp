@@ -125,6 +125,7 @@ void BM_TextModel(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
+// A binary model that is no chunk file: the marker search reads it to its names.
 void BM_BinaryModel(benchmark::State& state) {
   if (!take(state)) return;
   std::string data = binary_model(2 << 20);
@@ -137,7 +138,7 @@ void BM_BinaryModel(benchmark::State& state) {
 }
 
 void paths(benchmark::internal::Benchmark* b) {
-  for (const ByteScanPath p : {ByteScanPath::plain, ByteScanPath::sse2, ByteScanPath::avx2})
+  for (const ByteScanPath p : {ByteScanPath::plain, ByteScanPath::sse2})
     b->Arg(static_cast<int>(p));
 }
 

@@ -37,8 +37,9 @@ std::unique_ptr<InputFile> open_included(FileSystem& fs, const std::string& fold
                                          std::string_view relative, const IncludeChain& chain,
                                          WarningSink* warnings, std::string& path) {
   if (chain.deep_enough()) return nullptr;
-  bool absent = false;
-  path = resolve_ignoring_case(fs, folder, relative, nullptr, &absent);
+  const FoundPath found = find_ignoring_case(fs, folder, relative);
+  path = found.path;
+  const bool absent = found.absent;
   if (!chain.admits(path)) return nullptr;
   std::unique_ptr<InputFile> file = absent ? nullptr : fs.open_read(path);
   if (!file && warnings)

@@ -9,6 +9,7 @@
 #include "analysis/includes.h"
 #include "analysis/oczysc_linie.h"
 #include "analysis/warnings.h"
+#include "platform/byte_scan.h"
 #include "platform/line_reader.h"
 
 namespace kirsal {
@@ -81,9 +82,17 @@ void SkanerMmd::logiczna(const std::string& linia) {
     w_.wpisy_lampek[i].kabiny = kabiny_;
 }
 
+// Every vehicle file's bytes pass here once: the words are found through
+// their rare letter pairs ("cl" in "include", "n:" ending "definition:").
 bool moze_miec_bloki(std::string_view dane) {
-  return dane.find('{') != std::string_view::npos || ascii::contains_ci(dane, "include") ||
-         ascii::contains_ci(dane, "definition:");
+  if (dane.find('{') != std::string_view::npos) return true;
+  for (std::size_t p = find_pair_ci(dane, 0, 'c', 'l'); p < dane.size();
+       p = find_pair_ci(dane, p + 1, 'c', 'l'))
+    if (p >= 2 && ascii::starts_with_ci(dane.substr(p - 2), "include")) return true;
+  for (std::size_t p = find_pair_ci(dane, 0, 'n', ':'); p < dane.size();
+       p = find_pair_ci(dane, p + 1, 'n', ':'))
+    if (p >= 9 && ascii::starts_with_ci(dane.substr(p - 9), "definition:")) return true;
+  return false;
 }
 
 namespace {
@@ -155,6 +164,18 @@ bool Rozwijacz::Plik::zbierz(std::string linia, std::string& reszta) {
 }
 
 void Rozwijacz::Plik::linia(std::string_view surowa) {
+  // Most lines are none of ours: outside a block and an include, a line
+  // without a brace that starts no include and no section and can feed no
+  // test is passed over before it is decoded.
+  if (!dolaczenie_ && !r_.skaner_.w_bloku() && r_.codec_.ascii_keys_exact() &&
+      (!parametry_ || surowa.find('(') == std::string_view::npos) &&
+      surowa.find('{') == std::string_view::npos) {
+    const std::string_view rest = surowa.substr(nastepny(surowa, 0, false));
+    if (rest.empty() || rest.starts_with("//")) return;
+    if (!ascii::starts_with_ci(rest, "include") && !ascii::starts_with_ci(rest, "cab") &&
+        !moze_zasilic_testy(surowa))
+      return;
+  }
   std::string linia = r_.codec_.decode(surowa);
   if (parametry_) linia = substitute_parameters(linia, *parametry_);
   std::string reszta;

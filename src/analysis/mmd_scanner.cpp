@@ -13,6 +13,7 @@
 #include "analysis/warnings.h"
 #include "platform/byte_scan.h"
 #include "platform/line_reader.h"
+#include "platform/thread_spare.h"
 
 namespace kirsal {
 
@@ -155,16 +156,27 @@ void skanuj_surowa(std::string_view data, const ByteMasks& m, std::size_t s, std
   zastosuj(czesci, ile, klucz_zlozony, holds, ruch, w, text);
 }
 
-// Hot: every line of every vehicle file (bench/scan_bench.cpp, bench/run.sh).
+// The masks' storage, kept for the next block: a run reads thousands of
+// files on each thread (see thread_spare.h).
+struct SpareMasks final : ThreadSpare {
+  static constexpr std::size_t kKeptWords = (4u << 20) / 64;  // the masks of 4 MB of text
+  ByteMasks masks;
+  void release() override { masks = {}; }
+};
+
+// Hot: every line of every vehicle file (bench/run.sh; the masks in bench/scan_bench.cpp).
 // The lines of a block of whole lines through the tests, on the block's masks.
 template <typename Text>
 void skanuj_blok(std::string_view block, LineEnds ends, WpisyMmd& w, const Text& text) {
-  thread_local ByteMasks m;  // a run reads thousands of files on each thread
+  thread_local SpareMasks spare;
+  ByteMasks& m = spare.masks;
   mark_blanks_and_pairs(block, m);
   for_each_line(block, ends, [&](std::string_view line) {
     const auto s = static_cast<std::size_t>(line.data() - block.data());
     skanuj_surowa(block, m, s, s + line.size(), w, text);
   });
+  // The masks of one huge line are not kept.
+  if (m.blank.capacity() > SpareMasks::kKeptWords) spare.release();
 }
 
 std::string as_is(std::string_view s) { return std::string(s); }
@@ -175,6 +187,16 @@ void skanuj_linie_mmd(std::string linia, WpisyMmd& w) {
   oczysc_linie(linia);
   if (linia.empty() || linia.starts_with("//")) return;
   skanuj(linia, fold_case(linia), w, as_is);
+}
+
+bool moze_zasilic_testy(std::string_view linia) {
+  // The filter of skanuj_surowa, on one line without its masks.
+  for (std::size_t i = 0; i + 1 < linia.size(); ++i) {
+    const char l = static_cast<char>(linia[i] | 0x20);
+    if ((l == 'm' || l == 'r') && (linia[i + 1] | 0x20) == 'o') return true;
+  }
+  const std::string_view rest = linia.substr(nastepny(linia, 0, false));
+  return ascii::starts_with_ci(rest, "i-") || ascii::starts_with_ci(rest, "anim");
 }
 
 void skanuj_oczyszczona(std::string_view linia, WpisyMmd& w) {

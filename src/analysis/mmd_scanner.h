@@ -50,6 +50,9 @@ struct WpisyMmd {
 void skanuj_linie_mmd(std::string linia_utf8, WpisyMmd& wpisy);
 /// The same for a line already cleaned, not empty and not a comment.
 void skanuj_oczyszczona(std::string_view linia, WpisyMmd& wpisy);
+/// Whether a raw line whose keys are ASCII bytes (Codec::ascii_keys_exact)
+/// may feed one of the six tests; a line that may not feeds none.
+bool moze_zasilic_testy(std::string_view linia);
 
 /// A vehicle file's lines in order, its included files already in place: a
 /// line ending in a piece "{" is joined with the lines after it up to one
@@ -61,6 +64,8 @@ class SkanerMmd {
   void linia(std::string linia_utf8);
   /// After the last line: a block still open is a line too.
   void koniec();
+  /// Whether the lines given so far end inside a block.
+  bool w_bloku() const { return w_bloku_; }
 
  private:
   void logiczna(const std::string& linia);

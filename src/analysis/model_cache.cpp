@@ -1,23 +1,50 @@
 #include "analysis/model_cache.h"
 
+#include "platform/thread_spare.h"
+
 namespace kirsal {
 
-namespace {
-
-// What the calling thread put into a cache: where each key is, so that
-// drop_loaded_here() goes to its own entries instead of through all of them.
-struct Made {
-  std::uint64_t cache = 0;
+struct ModelCache::Made final : ThreadSpare {
+  std::uint64_t cache = 0;       // id() of the cache they are in
+  std::weak_ptr<Shards> shards;  // gone with that cache
   std::vector<std::pair<std::size_t, const std::string*>> models, paths, folders, listings;
-};
-thread_local Made made;
 
-Made& made_for(std::uint64_t cache) {
-  if (made.cache != cache) made = Made{cache, {}, {}, {}, {}};
+  void release() override {
+    if (const std::shared_ptr<Shards> s = shards.lock()) {
+      auto take = [&](auto Shard::*map, const auto& where) {
+        for (const auto& [nr, key] : where) {
+          Shard& shard = (*s)[nr];
+          std::unique_lock lock(shard.mutex);
+          auto node = (shard.*map).extract(*key);
+          lock.unlock();  // freed outside the lock
+        }
+      };
+      take(&Shard::models, models);
+      take(&Shard::paths, paths);
+      take(&Shard::folders, folders);
+      take(&Shard::listings, listings);
+    }
+    forget();
+  }
+  void forget() {
+    cache = 0;
+    shards.reset();
+    models = {};
+    paths = {};
+    folders = {};
+    listings = {};
+  }
+};
+
+ModelCache::Made& ModelCache::made_here() {
+  thread_local Made made;
+  if (made.cache != id_) {
+    made.forget();  // another cache's entries go with that cache
+    made.cache = id_;
+    made.shards = shards_;
+  }
   return made;
 }
-
-}  // namespace
 
 std::size_t ModelCache::shard_of(const std::string& key) const {
   return std::hash<std::string>{}(key) % kShards;
@@ -25,7 +52,7 @@ std::size_t ModelCache::shard_of(const std::string& key) const {
 
 std::shared_ptr<const Model> ModelCache::get(const std::string& key, const Loader& load) {
   const std::size_t nr = shard_of(key);
-  Shard& s = shards_[nr];
+  Shard& s = (*shards_)[nr];
   std::promise<std::shared_ptr<const Model>> promise;
   std::shared_future<std::shared_ptr<const Model>> loading;
   {
@@ -35,7 +62,7 @@ std::shared_ptr<const Model> ModelCache::get(const std::string& key, const Loade
       loading = it->second;
     } else {
       it->second = promise.get_future().share();
-      made_for(id_).models.emplace_back(nr, &it->first);
+      made_here().models.emplace_back(nr, &it->first);
     }
   }
   if (loading.valid()) return loading.get();  // loaded, or being loaded by another caller
@@ -54,7 +81,7 @@ std::shared_ptr<const Model> ModelCache::get(const std::string& key, const Loade
 ModelCache::Path ModelCache::resolved(const std::string& key,
                                       const std::function<Path()>& resolve) {
   const std::size_t nr = shard_of(key);
-  Shard& s = shards_[nr];
+  Shard& s = (*shards_)[nr];
   {
     std::lock_guard lock(s.mutex);
     if (auto it = s.paths.find(key); it != s.paths.end()) return it->second;
@@ -64,14 +91,14 @@ ModelCache::Path ModelCache::resolved(const std::string& key,
   Path path = resolve();
   std::lock_guard lock(s.mutex);
   const auto [it, inserted] = s.paths.try_emplace(key, std::move(path));
-  if (inserted) made_for(id_).paths.emplace_back(nr, &it->first);
+  if (inserted) made_here().paths.emplace_back(nr, &it->first);
   return it->second;
 }
 
 std::shared_ptr<const FoldedNames> ModelCache::folded_names(FileSystem& fs,
                                                             const std::string& folder) {
   const std::size_t nr = shard_of(folder);
-  Shard& s = shards_[nr];
+  Shard& s = (*shards_)[nr];
   std::shared_future<std::shared_ptr<const FoldedNames>> known;
   {
     std::lock_guard lock(s.mutex);
@@ -84,7 +111,7 @@ std::shared_ptr<const FoldedNames> ModelCache::folded_names(FileSystem& fs,
   const auto id = fs.folder_identity(folder);
   const std::string& key = id ? *id : folder;
   const std::size_t id_nr = shard_of(key);
-  Shard& t = shards_[id_nr];
+  Shard& t = (*shards_)[id_nr];
   std::promise<std::shared_ptr<const FoldedNames>> promise;
   std::shared_future<std::shared_ptr<const FoldedNames>> listed;
   bool mine = false;
@@ -93,7 +120,7 @@ std::shared_ptr<const FoldedNames> ModelCache::folded_names(FileSystem& fs,
     auto [it, inserted] = t.listings.try_emplace(key);
     if (inserted) {
       it->second = promise.get_future().share();
-      made_for(id_).listings.emplace_back(id_nr, &it->first);
+      made_here().listings.emplace_back(id_nr, &it->first);
       mine = true;
     }
     listed = it->second;
@@ -101,7 +128,7 @@ std::shared_ptr<const FoldedNames> ModelCache::folded_names(FileSystem& fs,
   {
     std::lock_guard lock(s.mutex);
     const auto [it, inserted] = s.folders.try_emplace(folder, listed);
-    if (inserted) made_for(id_).folders.emplace_back(nr, &it->first);
+    if (inserted) made_here().folders.emplace_back(nr, &it->first);
   }
   if (!mine) return listed.get();  // another caller lists it
   try {
@@ -112,23 +139,6 @@ std::shared_ptr<const FoldedNames> ModelCache::folded_names(FileSystem& fs,
     promise.set_exception(std::current_exception());
     throw;
   }
-}
-
-void ModelCache::drop_loaded_here() {
-  if (made.cache != id_) return;
-  auto take = [&](auto Shard::*map, const auto& where) {
-    for (const auto& [nr, key] : where) {
-      Shard& s = shards_[nr];
-      std::unique_lock lock(s.mutex);
-      auto node = (s.*map).extract(*key);
-      lock.unlock();  // freed outside the lock
-    }
-  };
-  take(&Shard::models, made.models);
-  take(&Shard::paths, made.paths);
-  take(&Shard::folders, made.folders);
-  take(&Shard::listings, made.listings);
-  made = Made{};
 }
 
 }  // namespace kirsal

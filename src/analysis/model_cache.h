@@ -32,10 +32,7 @@ class ModelCache {
   std::shared_ptr<const Model> get(const std::string& key, const Loader& load);
 
   /// Where a model file is, and whether it is known to be absent.
-  struct Path {
-    std::string path;
-    bool absent = false;
-  };
+  using Path = FoundPath;
   /// The path that `resolve` gives for `key`, computed once: vehicles of one
   /// folder name the same models.
   Path resolved(const std::string& key, const std::function<Path()>& resolve);
@@ -47,11 +44,6 @@ class ModelCache {
 
   /// How many models were loaded (parsed) so far.
   std::size_t loads() const { return loads_.load(); }
-
-  /// Drops what the calling thread loaded. Workers call it as they end: each
-  /// frees its own share at once, into the heap it took it from; one thread
-  /// freeing all of it took longer than reading the small models.
-  void drop_loaded_here();
 
  private:
   // Many workers look up at once: each key's shard has its own lock, and
@@ -65,9 +57,18 @@ class ModelCache {
     std::unordered_map<std::string, std::shared_future<std::shared_ptr<const FoldedNames>>> listings;
   };
   static constexpr std::size_t kShards = 64;
+  using Shards = std::array<Shard, kShards>;
   std::size_t shard_of(const std::string& key) const;
 
-  std::array<Shard, kShards> shards_;
+  // What each thread put into the cache. ThreadSpare::release_all() drops
+  // those entries: each worker frees its own share as it ends, into the heap
+  // it took it from; one thread freeing all of it took longer than reading
+  // the small models.
+  struct Made;
+  Made& made_here();
+
+  // Shared with the threads' lists, which reach them only while the cache is there.
+  const std::shared_ptr<Shards> shards_{new Shards};
   std::atomic<std::size_t> loads_{0};
   const std::uint64_t id_;
   static inline std::atomic<std::uint64_t> next_id_{1};

@@ -7,6 +7,7 @@
 #include "analysis/model_cache.h"
 #include "analysis/warnings.h"
 #include "platform/path_lookup.h"
+#include "platform/thread_spare.h"
 #include "platform/utf8.h"
 
 namespace kirsal {
@@ -132,12 +133,8 @@ std::shared_ptr<const Model> znajdz_model(FileSystem& fs, const Codec& codec,
     const FoldedNamesSource names = [&](const std::string& folder) {
       return cache.folded_names(fs, folder);
     };
-    const std::function<ModelCache::Path()> find = [&] {
-      ModelCache::Path found;
-      found.path = resolve_ignoring_case(fs, kat, name, &names, &found.absent);
-      return found;
-    };
-    return cache.resolved(kat + '\0' + std::string(name), find);
+    return cache.resolved(kat + '\0' + std::string(name),
+                          [&] { return find_ignoring_case(fs, kat, name, names); });
   };
   // A file the lookup found missing is not opened: it is simply not there.
   static const auto none = std::make_shared<const Model>();
@@ -155,13 +152,25 @@ std::shared_ptr<const Model> znajdz_model(FileSystem& fs, const Codec& codec,
 // The models this thread was given last. A worker takes the vehicles of one
 // folder one after another, and they name the same few models: comparing
 // two names is cheaper than the cache's lookups with their locks.
-struct Recent {
-  std::uint64_t cache = 0;  // ModelCache::id(): only the same run's answers count
-  std::string kat, plik;
-  std::weak_ptr<const Model> model;  // the model goes with its cache
+struct RecentModels final : ThreadSpare {
+  struct Recent {
+    std::uint64_t cache = 0;  // ModelCache::id(): only the same run's answers count
+    std::string kat, plik;
+    std::weak_ptr<const Model> model;  // the model goes with its cache
+  };
+  std::array<Recent, 4> slots;
+  std::size_t next = 0;
+
+  void release() override {
+    slots = {};
+    next = 0;
+  }
 };
-thread_local std::array<Recent, 4> recent;
-thread_local std::size_t next_recent = 0;
+
+RecentModels& recent_models() {
+  thread_local RecentModels recent;
+  return recent;
+}
 
 }  // namespace
 
@@ -169,11 +178,12 @@ std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
                                           const std::string& kat, std::string_view plik_modelu,
                                           ModelCache& cache, WarningSink* warnings,
                                           const std::string& katalog_danych) {
-  for (const Recent& r : recent)
+  RecentModels& recent = recent_models();
+  for (const auto& r : recent.slots)
     if (r.cache == cache.id() && r.plik == plik_modelu && r.kat == kat)
       if (auto model = r.model.lock()) return model;
   auto model = znajdz_model(fs, codec, kat, plik_modelu, cache, warnings, katalog_danych);
-  Recent& r = recent[next_recent++ % recent.size()];
+  auto& r = recent.slots[recent.next++ % recent.slots.size()];
   r.cache = cache.id();
   r.kat = kat;
   r.plik = plik_modelu;

@@ -68,7 +68,7 @@ void apply_line_rules(std::string_view line, const Text& text, TextModelState& s
   }
 }
 
-// Hot: every byte of every text model passes here (bench/run.sh).
+// Hot: every byte of every text model passes here (bench/scan_bench.cpp, bench/run.sh).
 // The lines of a block of whole lines that hold a ':' through the rules.
 void apply_rules_to_block(std::string_view block, LineEnds ends, const Codec& codec,
                           TextModelState& st) {

@@ -9,14 +9,16 @@
 // bench/README.md, "Read buffers"). Reads start at a page boundary of the
 // file, so the buffer starts a little way into a page.
 //
-// Each thread keeps the storage of its last buffer for the next one: a run
-// reads thousands of files one after another.
+// Each thread keeps the storage of its last buffer for the next one (see
+// thread_spare.h): a run reads thousands of files one after another.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#include "platform/thread_spare.h"
 
 namespace kirsal {
 
@@ -40,13 +42,6 @@ class ByteBuffer {
       s.capacity = capacity_;
     }
   }
-  /// Frees the storage the calling thread keeps, as a thread that stays
-  /// idle for long should.
-  static void drop_spare() {
-    spare().block.reset();
-    spare().capacity = 0;
-  }
-
   ByteBuffer(const ByteBuffer&) = delete;
   ByteBuffer& operator=(const ByteBuffer&) = delete;
 
@@ -86,9 +81,13 @@ class ByteBuffer {
     return Block(static_cast<char*>(::operator new[](capacity + kLead, std::align_val_t{kPage})));
   }
 
-  struct Spare {
+  struct Spare final : ThreadSpare {
     Block block;
     std::size_t capacity = 0;
+    void release() override {
+      block.reset();
+      capacity = 0;
+    }
   };
   static Spare& spare() {
     thread_local Spare s;

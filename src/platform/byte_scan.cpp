@@ -7,9 +7,8 @@
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define KIRSAL_X86_PATHS 1
-#include <immintrin.h>
+#include <emmintrin.h>
 #define KIRSAL_SSE2 __attribute__((target("sse2")))
-#define KIRSAL_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace kirsal {
@@ -130,88 +129,11 @@ KIRSAL_SSE2 std::size_t pair_sse2(const char* p, std::size_t from, std::size_t l
   return pair_plain(p, i, len, a, b);
 }
 
-// ---------------------------------------------------------------- AVX2
-
-KIRSAL_AVX2 inline __m256i load32(const char* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-KIRSAL_AVX2 inline std::uint64_t bits32(__m256i v) {
-  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(v)));
-}
-KIRSAL_AVX2 inline __m256i lower32(__m256i v) { return _mm256_or_si256(v, _mm256_set1_epi8(0x20)); }
-KIRSAL_AVX2 inline __m256i eq32(__m256i v, char ch) {
-  return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(ch));
-}
-
-KIRSAL_AVX2 std::size_t marks_avx2(const char* p, std::size_t size, ByteMasks& m) {
-  std::size_t i = 0;
-  for (; i + 65 <= size; i += 64) {
-    std::uint64_t bw = 0, pw = 0;
-    for (unsigned k = 0; k < 64; k += 32) {
-      const __m256i here = load32(p + i + k);
-      const __m256i lower = lower32(here);
-      const __m256i next = lower32(load32(p + i + k + 1));
-      bw |= bits32(_mm256_or_si256(_mm256_or_si256(eq32(here, ' '), eq32(here, '\t')),
-                                   eq32(here, ';')))
-            << k;
-      pw |= bits32(_mm256_and_si256(_mm256_or_si256(eq32(lower, 'm'), eq32(lower, 'r')),
-                                    eq32(next, 'o')))
-            << k;
-    }
-    m.blank[i / 64] = bw;
-    m.mo_ro[i / 64] = pw;
-  }
-  return i;
-}
-
-// "m" and "0" side by side at k + 2: rare in model data (the "0" alone is not).
-KIRSAL_AVX2 inline __m256i m0_at(const char* p, std::size_t k) {
-  return _mm256_and_si256(eq32(lower32(load32(p + k + 2)), 'm'), eq32(load32(p + k + 3), '0'));
-}
-
-KIRSAL_AVX2 std::size_t nam0_avx2(const char* p, std::size_t len) {
-  // Two of the four bytes first, so a block of 128 bytes is mostly passed at once.
-  std::size_t i = 0;
-  for (; i + 131 <= len; i += 128) {
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(m0_at(p, i), m0_at(p, i + 32)),
-                                        _mm256_or_si256(m0_at(p, i + 64), m0_at(p, i + 96)));
-    if (_mm256_testz_si256(any, any)) continue;
-    for (std::size_t k = i; k < i + 128; k += 32) {
-      const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
-          _mm256_and_si256(eq32(lower32(load32(p + k)), 'n'), eq32(lower32(load32(p + k + 1)), 'a')),
-          m0_at(p, k))));
-      if (bits) return k + static_cast<std::size_t>(__builtin_ctz(bits));
-    }
-  }
-  return nam0_plain(reinterpret_cast<const unsigned char*>(p), i, len);
-}
-
-KIRSAL_AVX2 inline __m256i pair32(const char* p, char a, char b) {
-  return _mm256_and_si256(eq32(lower32(load32(p)), a), eq32(lower32(load32(p + 1)), b));
-}
-
-KIRSAL_AVX2 std::size_t pair_avx2(const char* p, std::size_t from, std::size_t len, char a,
-                                  char b) {
-  std::size_t i = from;
-  for (; i + 129 <= len; i += 128) {
-    // The first letter alone first: in model data it is rare enough.
-    const __m256i any = _mm256_or_si256(
-        _mm256_or_si256(eq32(lower32(load32(p + i)), a), eq32(lower32(load32(p + i + 32)), a)),
-        _mm256_or_si256(eq32(lower32(load32(p + i + 64)), a), eq32(lower32(load32(p + i + 96)), a)));
-    if (_mm256_testz_si256(any, any)) continue;
-    for (std::size_t k = i; k < i + 128; k += 32)
-      if (const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(pair32(p + k, a, b))))
-        return k + static_cast<std::size_t>(__builtin_ctz(bits));
-  }
-  return pair_plain(p, i, len, a, b);
-}
-
 bool cpu_has(ByteScanPath path) {
   __builtin_cpu_init();
   switch (path) {
     case ByteScanPath::plain: return true;
     case ByteScanPath::sse2: return __builtin_cpu_supports("sse2");
-    case ByteScanPath::avx2: return __builtin_cpu_supports("avx2");
   }
   return false;
 }
@@ -224,10 +146,9 @@ bool cpu_has(ByteScanPath path) { return path == ByteScanPath::plain; }
 
 ByteScanPath first_path() {
   if (const char* named = std::getenv("KIRSAL_BYTE_SCAN")) {
-    for (const ByteScanPath p : {ByteScanPath::plain, ByteScanPath::sse2, ByteScanPath::avx2})
+    for (const ByteScanPath p : {ByteScanPath::plain, ByteScanPath::sse2})
       if (std::string(named) == byte_scan_path_name(p) && cpu_has(p)) return p;
   }
-  if (cpu_has(ByteScanPath::avx2)) return ByteScanPath::avx2;
   if (cpu_has(ByteScanPath::sse2)) return ByteScanPath::sse2;
   return ByteScanPath::plain;
 }
@@ -243,7 +164,6 @@ const char* byte_scan_path_name(ByteScanPath path) {
   switch (path) {
     case ByteScanPath::plain: return "plain";
     case ByteScanPath::sse2: return "sse2";
-    case ByteScanPath::avx2: return "avx2";
   }
   return "?";
 }
@@ -266,7 +186,6 @@ void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks) {
   std::size_t done = 0;
 #if defined(KIRSAL_X86_PATHS)
   switch (byte_scan_path()) {
-    case ByteScanPath::avx2: done = marks_avx2(data.data(), data.size(), masks); break;
     case ByteScanPath::sse2: done = marks_sse2(data.data(), data.size(), masks); break;
     case ByteScanPath::plain: break;
   }
@@ -274,12 +193,11 @@ void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks) {
   marks_plain(data.data(), done, data.size(), masks);
 }
 
-// Hot: the binary models are most of the bytes a run reads, and all of them
-// up to their names pass here (bench/scan_bench.cpp).
+// Hot: a binary model that is no chunk file passes here up to its names, and
+// binary models are most of an installation's bytes (bench/scan_bench.cpp).
 std::size_t find_nam0(std::string_view data) {
 #if defined(KIRSAL_X86_PATHS)
   switch (byte_scan_path()) {
-    case ByteScanPath::avx2: return nam0_avx2(data.data(), data.size());
     case ByteScanPath::sse2: return nam0_sse2(data.data(), data.size());
     case ByteScanPath::plain: break;
   }
@@ -293,7 +211,6 @@ std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b
   if (from >= data.size()) return data.size();
 #if defined(KIRSAL_X86_PATHS)
   switch (byte_scan_path()) {
-    case ByteScanPath::avx2: return pair_avx2(data.data(), from, data.size(), a, b);
     case ByteScanPath::sse2: return pair_sse2(data.data(), from, data.size(), a, b);
     case ByteScanPath::plain: break;
   }
@@ -301,7 +218,8 @@ std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b
   return pair_plain(data.data(), from, data.size(), a, b);
 }
 
-// Hot: every block of a text model passes here once to find its last line end.
+// Hot: every block of a text file passes here to find its last line end
+// (bench/scan_bench.cpp, the text model).
 std::size_t find_last(std::string_view data, std::size_t from, std::size_t to, char ch) {
   if (from >= to) return to;
 #if defined(__GLIBC__)

@@ -1,13 +1,14 @@
 #pragma once
 // The byte searches that a run spends its processor time in, behind plain
 // functions. Each has a plain path and, on x86 built with GCC or Clang, an
-// SSE2 and an AVX2 path that give the same results. The path is chosen once,
-// on first use: the best the processor has, or the one the environment
-// variable KIRSAL_BYTE_SCAN names ("plain", "sse2", "avx2") when the
-// processor has it. Tests choose it with use_byte_scan_path.
+// SSE2 path that gives the same results. The path is chosen once, on first
+// use: SSE2 when the processor has it, or the one the environment variable
+// KIRSAL_BYTE_SCAN names ("plain", "sse2") when the processor has that.
+// Tests choose it with use_byte_scan_path.
 //
 // Benchmark: bench/scan_bench.cpp (kirsal-bench-scan), and the whole run in
-// bench/run.sh.
+// bench/run.sh; the figures, and why there is no AVX2 path, are in
+// bench/README.md.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +17,9 @@
 
 namespace kirsal {
 
-enum class ByteScanPath { plain, sse2, avx2 };
+enum class ByteScanPath { plain, sse2 };
 
-/// "plain", "sse2" or "avx2".
+/// "plain" or "sse2".
 const char* byte_scan_path_name(ByteScanPath path);
 /// Whether this build and processor can take `path` (plain always).
 bool byte_scan_path_supported(ByteScanPath path);
@@ -41,8 +42,9 @@ void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks);
 /// data.size() when there is none.
 std::size_t find_nam0(std::string_view data);
 
-/// Position of the first two bytes at or after `from` that are the ASCII
-/// letters `a` and `b` (lower case) in any case; data.size() when there are none.
+/// Position of the first two bytes at or after `from` that are `a` and `b`
+/// (ASCII letters in lower case, in any case, or a ':'); data.size() when
+/// there are none.
 std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b);
 
 /// Position of the last `ch` in data[from, to), or `to` when there is none.

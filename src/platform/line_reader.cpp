@@ -65,6 +65,7 @@ void LineBlocks::pass_over() {
   len_ -= drop;
 }
 
+// Hot: every text file is read here (bench/scan_bench.cpp, bench/run.sh).
 bool LineBlocks::next(std::string_view& block) {
   if (failed_) return false;
   if (used_ > 0) {

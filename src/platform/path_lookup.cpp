@@ -25,27 +25,28 @@ const std::string* FoldedNames::find(const std::string& folded) const {
 
 namespace {
 
-// The entry of `folder` named `name` ignoring case, or `name` itself, then
-// with `absent` set when the folder was listed and holds no such entry.
-std::string match_entry(FileSystem& fs, const std::string& folder, std::string_view name,
-                        const FoldedNamesSource* source, bool& absent) {
-  absent = false;
+FoldedNamesSource listed_each_time(FileSystem& fs) {
+  return [&fs](const std::string& folder) { return FoldedNames::of(fs, folder); };
+}
+
+// The entry of `folder` named `name` ignoring case, or `name` itself; absent
+// when the folder was listed and holds no such entry.
+FoundPath match_entry(FileSystem& fs, const std::string& folder, std::string_view name,
+                      const FoldedNamesSource& source) {
   const std::string exact = folder + std::string(name);
-  if (name == "." || name == ".." || fs.exists(exact)) return std::string(name);
-  const auto names = source ? (*source)(folder) : FoldedNames::of(fs, folder);
-  if (!names) return std::string(name);
+  if (name == "." || name == ".." || fs.exists(exact)) return {std::string(name), false};
+  const auto names = source(folder);
+  if (!names) return {std::string(name), false};
   const std::string* best = names->find(fold_case(name));
-  absent = !best;
-  return best ? *best : std::string(name);
+  return best ? FoundPath{*best, false} : FoundPath{std::string(name), true};
 }
 
 }  // namespace
 
-std::string resolve_ignoring_case(FileSystem& fs, const std::string& folder,
-                                  std::string_view relative, const FoldedNamesSource* names,
-                                  bool* absent) {
-  if (absent) *absent = false;
-  std::string path = folder;
+FoundPath find_ignoring_case(FileSystem& fs, const std::string& folder, std::string_view relative,
+                             const FoldedNamesSource& names) {
+  FoundPath found{folder, false};
+  std::string& path = found.path;
   std::size_t i = 0;
   while (i <= relative.size()) {
     const std::size_t end = std::min(relative.find_first_of("\\/", i), relative.size());
@@ -56,23 +57,31 @@ std::string resolve_ignoring_case(FileSystem& fs, const std::string& folder,
     } else if (fs.ignores_case()) {
       path.append(part);
     } else {
-      bool none = false;
-      path += match_entry(fs, path, part, names, none);
-      if (absent) *absent = last && none;
+      const FoundPath entry = match_entry(fs, path, part, names);
+      path += entry.path;
+      found.absent = last && entry.absent;
     }
     if (!last) {
       if (!part.empty()) path += kSeparator;
     }
     i = end + 1;
   }
-  return path;
+  return found;
+}
+
+FoundPath find_ignoring_case(FileSystem& fs, const std::string& folder, std::string_view relative) {
+  return find_ignoring_case(fs, folder, relative, listed_each_time(fs));
+}
+
+std::string resolve_ignoring_case(FileSystem& fs, const std::string& folder,
+                                  std::string_view relative) {
+  return find_ignoring_case(fs, folder, relative).path;
 }
 
 std::string resolve_folder_ignoring_case(FileSystem& fs, const std::string& folder,
                                          std::string_view name) {
-  bool unused = false;
   std::string path = fs.ignores_case() ? folder + std::string(name)
-                                       : folder + match_entry(fs, folder, name, nullptr, unused);
+                                       : folder + match_entry(fs, folder, name, listed_each_time(fs)).path;
   path += kSeparator;
   return path;
 }

@@ -34,11 +34,22 @@ using FoldedNamesSource = std::function<std::shared_ptr<const FoldedNames>(const
 /// when it exists, else the one entry of its folder that matches ignoring
 /// case (the first in code-point order when several do). Components that
 /// match nothing are kept as written, so the result names what was looked for.
-/// `names`, when given, supplies the folders' folded names. `absent`, when
-/// given, is set when the last component is known to match nothing.
+/// Each folder is listed when it is needed.
 std::string resolve_ignoring_case(FileSystem& fs, const std::string& folder,
-                                  std::string_view relative,
-                                  const FoldedNamesSource* names = nullptr, bool* absent = nullptr);
+                                  std::string_view relative);
+
+/// What a lookup found: the path, and whether its last component is known to
+/// match nothing (its folder was listed and holds no such entry).
+struct FoundPath {
+  std::string path;
+  bool absent = false;
+};
+
+/// As resolve_ignoring_case, with whether the file is known to be absent.
+FoundPath find_ignoring_case(FileSystem& fs, const std::string& folder, std::string_view relative);
+/// The same, with the folders' folded names from `names`.
+FoundPath find_ignoring_case(FileSystem& fs, const std::string& folder, std::string_view relative,
+                             const FoldedNamesSource& names);
 
 /// `folder` + `name` + separator, with `name` looked up ignoring case as above.
 std::string resolve_folder_ignoring_case(FileSystem& fs, const std::string& folder,

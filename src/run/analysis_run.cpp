@@ -9,7 +9,7 @@
 #include "analysis/czytaj_mmd.h"
 #include "analysis/model_cache.h"
 #include "analysis/warnings.h"
-#include "platform/byte_buffer.h"
+#include "platform/thread_spare.h"
 #include "run/discovery.h"
 #include "run/thread_pool.h"
 
@@ -48,7 +48,7 @@ class CollectingWarnings : public WarningSink {
   std::vector<std::string>& out_;
 };
 
-// One vehicle file, from its path to its lines. A file the run cannot take
+// One vehicle file, from its path to its findings. A file the run cannot take
 // (out of memory on a hostile file) yields nothing, and the run goes on.
 VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, FileSystem& fs,
                           const Codec& codec, ModelCache& cache) {
@@ -141,9 +141,8 @@ class ParallelAnalysis {
         if (writers_next) done_.notify_one();
       }
     }
-    // The thread stays in the pool: what it holds for this run goes now.
-    cache_.drop_loaded_here();
-    ByteBuffer::drop_spare();
+    // The thread stays in the pool: what it keeps for this run goes now.
+    ThreadSpare::release_all();
   }
 
   const std::vector<std::string>& files_;

@@ -26,6 +26,27 @@ QString from_utf8(const std::string& text) {
 
 const QString kTytul = QStringLiteral("Sprawdzanie submodeli wypisanych w mmd");
 
+// Where a window of `size` goes beside the window framed by `form`: on its
+// right where the screen's `room` allows, else on its left, else over it.
+QRect obok(const QRect& form, const QRect& room, QSize size) {
+  constexpr int kNajwezsze = 420, kNajszersze = 900;
+  QRect at(QPoint(form.right() + 1, form.top()), size);
+  if (room.isEmpty()) return at;
+  const int prawo = room.right() - form.right(), lewo = form.left() - room.left();
+  if (prawo >= kNajwezsze) {
+    at.setWidth(std::min(prawo, kNajszersze));
+  } else if (lewo >= kNajwezsze) {
+    at.setWidth(std::min(lewo, kNajszersze));
+    at.moveLeft(form.left() - at.width());
+  } else {
+    at.setWidth(std::min(room.width(), kNajszersze));
+    at.moveLeft(room.left());
+  }
+  at.setHeight(std::min(at.height(), room.height()));
+  at.moveTop(std::clamp(at.top(), room.top(), std::max(room.top(), room.bottom() - at.height())));
+  return at;
+}
+
 }  // namespace
 
 Form1::Form1(Form1Options options, QWidget* parent)
@@ -116,31 +137,13 @@ void Form1::analiza() {
 }
 
 void Form1::pokaz_wyniki() {
-  const bool pierwszy_raz = !wyniki_;
-  if (pierwszy_raz) wyniki_ = std::make_unique<OknoWynikow>(options_.otworz);
-  if (pierwszy_raz) {
-    // Beside the main window: on its right where the screen has room, else on
-    // its left, else over it.
-    const QRect form = frameGeometry();
+  if (!wyniki_) {
+    wyniki_ = std::make_unique<OknoWynikow>(options_.otworz);
     const QScreen* ekran = screen();
-    const QRect room = ekran ? ekran->availableGeometry() : QRect();
-    constexpr int kNajwezsze = 420, kNajszersze = 900;
-    QRect at(QPoint(form.right() + 1, form.top()), wyniki_->size());
-    if (!room.isEmpty()) {
-      const int prawo = room.right() - form.right(), lewo = form.left() - room.left();
-      if (prawo >= kNajwezsze) {
-        at.setWidth(std::min(prawo, kNajszersze));
-      } else if (lewo >= kNajwezsze) {
-        at.setWidth(std::min(lewo, kNajszersze));
-        at.moveLeft(form.left() - at.width());
-      } else {
-        at.moveLeft(room.left());
-      }
-      at.setHeight(std::min(at.height(), room.height()));
-      at.moveTop(std::clamp(at.top(), room.top(), std::max(room.top(), room.bottom() - at.height())));
-    }
+    const QRect at =
+        obok(frameGeometry(), ekran ? ekran->availableGeometry() : QRect(), wyniki_->size());
     wyniki_->resize(at.size());
-    wyniki_->move(at.topLeft());
+    wyniki_->move(at.topLeft());  // a window's position is that of its frame
   }
   wyniki_->pokaz_wyniki(std::move(biezace_));
   biezace_ = {};
@@ -186,7 +189,7 @@ void Form1::set_analyse_enabled(bool enabled) { command1_->setEnabled(enabled); 
 
 void Form1::finding(const Uwaga& uwaga) { biezace_.uwagi.push_back(uwaga); }
 
-void Form1::warning(const std::string& text) { biezace_.nieczytelne.push_back(text); }
+void Form1::warning(const std::string& text) { biezace_.ostrzezenia.push_back(text); }
 
 // Shown in the caption, so that the two labels keep their texts.
 void Form1::progress(std::size_t done, std::size_t total) {

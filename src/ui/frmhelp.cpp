@@ -19,7 +19,9 @@ QMargins Frmhelp::design_frame() {
 
 Frmhelp::Frmhelp(LayoutKeeper& keeper, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      keeper_(keeper),
+      frame_(design_frame()) {
   setObjectName(QStringLiteral("Frmhelp"));
   setWindowTitle(QStringLiteral("Pomoc"));
   setModal(true);
@@ -40,15 +42,42 @@ Frmhelp::Frmhelp(LayoutKeeper& keeper, QWidget* parent)
   // The design position: the window sits in the screen's top-left corner.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-  const QMargins frame = design_frame();
-  setGeometry(QRect(origin + QPoint(frame.left(), frame.top()),
+  setGeometry(QRect(origin + QPoint(frame_.left(), frame_.top()),
                     twips_rect(0, 0, 7905, 4905).size()));
   setFixedSize(size());
 
-  QtKeeperWindow window(*this, keeper, frame);
+  QtKeeperWindow window(*this, keeper, frame_);
   keeper.load_step(window);
 
   text1_->setFocus();
+}
+
+void Frmhelp::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  fit_to_real_frame();
+}
+
+// Some window systems give the frame only after the window has appeared.
+void Frmhelp::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  if (isVisible()) fit_to_real_frame();
+}
+
+void Frmhelp::fit_to_real_frame() {
+  const QRect outer = frameGeometry(), inner = geometry();
+  const QMargins real(inner.left() - outer.left(), inner.top() - outer.top(),
+                      outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+  // Only a new frame is acted on: a window system that keeps the window off
+  // the corner (a panel there) is not argued with.
+  if (real == frame_) return;
+  frame_ = real;
+  // The keeper's own resize handling runs with each change of the size.
+  QtKeeperWindow window(*this, keeper_, frame_);
+  window.set_outer_width(window.screen_width());
+  window.set_outer_height(window.screen_height());
+  move(origin);  // a window's position is that of its frame
 }
 
 void Frmhelp::keyPressEvent(QKeyEvent* event) {

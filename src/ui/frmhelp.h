@@ -2,6 +2,7 @@
 // The help window: one locked text box with the fixed help text.
 
 #include <QDialog>
+#include <QMargins>
 
 #include "ui/layout_keeper.h"
 
@@ -25,8 +26,17 @@ class Frmhelp : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
+  /// Once the window system has given the window its frame, which may differ
+  /// from the designed one (another scale factor, theme or platform): the
+  /// window sized again so that it still covers the screen exactly.
+  void fit_to_real_frame();
+
+  LayoutKeeper& keeper_;
+  QMargins frame_;  // the frame the window is sized for
   QPlainTextEdit* text1_;
 };
 

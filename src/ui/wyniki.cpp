@@ -147,9 +147,10 @@ OknoWynikow::OknoWynikow(Otwieracz otworz, QWidget* parent)
       this);
   podpowiedz_->setWordWrap(true);
 
-  naglowek_nieczytelnych_ = new QLabel(this);
-  nieczytelne_ = new QListWidget(this);
-  nieczytelne_->setMaximumHeight(110);
+  naglowek_ostrzezen_ = new QLabel(this);
+  naglowek_ostrzezen_->setObjectName(QStringLiteral("Ostrzezenia"));
+  ostrzezenia_ = new QListWidget(this);
+  ostrzezenia_->setMaximumHeight(110);
 
   otworz_wynik_ = new EnterButton(QStringLiteral("Otwórz &wynik.txt"), this);
   otworz_folder_ = new EnterButton(QStringLiteral("Otwórz &folder wyniku"), this);
@@ -166,8 +167,8 @@ OknoWynikow::OknoWynikow(Otwieracz otworz, QWidget* parent)
   uklad->addWidget(filtry_);
   uklad->addWidget(tabela_, 1);
   uklad->addWidget(podpowiedz_);
-  uklad->addWidget(naglowek_nieczytelnych_);
-  uklad->addWidget(nieczytelne_);
+  uklad->addWidget(naglowek_ostrzezen_);
+  uklad->addWidget(ostrzezenia_);
   uklad->addLayout(przyciski);
 
   connect(rodzaj_, &QComboBox::currentIndexChanged, this, [this] { wypelnij(); });
@@ -191,9 +192,9 @@ void OknoWynikow::poczatek_analizy() {
   pliki_ = 0;
   tabela_->clear();
   licznik_->setText(QStringLiteral("Trwa analiza…"));
-  for (QWidget* w : std::initializer_list<QWidget*>{komunikat_, naglowek_nieczytelnych_, nieczytelne_})
+  for (QWidget* w : std::initializer_list<QWidget*>{komunikat_, naglowek_ostrzezen_, ostrzezenia_})
     w->hide();
-  nieczytelne_->clear();
+  ostrzezenia_->clear();
   filtry_->setEnabled(false);
   otworz_wynik_->setEnabled(false);
   otworz_folder_->setEnabled(false);
@@ -223,12 +224,12 @@ void OknoWynikow::pokaz_wyniki(WynikiRunu wyniki) {
   otworz_wynik_->setEnabled(!puste);
   otworz_folder_->setEnabled(true);
 
-  if (!wyniki_.nieczytelne.empty()) {
-    naglowek_nieczytelnych_->setText(
-        QStringLiteral("Pliki, których nie udało się odczytać (%1):").arg(wyniki_.nieczytelne.size()));
-    for (const auto& w : wyniki_.nieczytelne) nieczytelne_->addItem(from_utf8(w));
-    naglowek_nieczytelnych_->show();
-    nieczytelne_->show();
+  if (!wyniki_.ostrzezenia.empty()) {
+    naglowek_ostrzezen_->setText(
+        QStringLiteral("Ostrzeżenia (%1), na przykład pliki, których nie udało się odczytać:").arg(wyniki_.ostrzezenia.size()));
+    for (const auto& w : wyniki_.ostrzezenia) ostrzezenia_->addItem(from_utf8(w));
+    naglowek_ostrzezen_->show();
+    ostrzezenia_->show();
   }
   wypelnij();
   // Columns as wide as their texts (of the first rows), a long path no wider

@@ -24,7 +24,7 @@ namespace kirsal::ui {
 /// What one run gave the window.
 struct WynikiRunu {
   std::vector<Uwaga> uwagi;                // in the result file's order
-  std::vector<std::string> nieczytelne;    // the warnings about unreadable files
+  std::vector<std::string> ostrzezenia;    // unreadable files and the like
   std::string plik_wyniku;
   std::string sciezka_dostepu;             // the vehicle paths are shown below it
 };
@@ -58,7 +58,7 @@ class OknoWynikow : public QWidget {
   QLineEdit* filtr_tekstu() const { return szukaj_; }
   QLabel* licznik() const { return licznik_; }
   QLabel* komunikat() const { return komunikat_; }
-  QListWidget* nieczytelne() const { return nieczytelne_; }
+  QListWidget* ostrzezenia() const { return ostrzezenia_; }
   QPushButton* otworz_wynik() const { return otworz_wynik_; }
   QPushButton* otworz_folder_wyniku() const { return otworz_folder_; }
   QPushButton* zamknij() const { return zamknij_; }
@@ -83,8 +83,8 @@ class OknoWynikow : public QWidget {
   QLineEdit* szukaj_;
   QTreeWidget* tabela_;
   QLabel* podpowiedz_;
-  QLabel* naglowek_nieczytelnych_;
-  QListWidget* nieczytelne_;
+  QLabel* naglowek_ostrzezen_;
+  QListWidget* ostrzezenia_;
   QPushButton* otworz_wynik_;
   QPushButton* otworz_folder_;
   QPushButton* zamknij_;

@@ -1,12 +1,13 @@
 // The binary model reader on any bytes: it must not crash, and it must find
 // the names however the reads cut the file: in a well-formed chunk file the
 // first names chunk's, in any other file those after the first "nam0"; each
-// distinct name once.
+// distinct name once; on every byte scanner path.
 
 #include <set>
 
 #include "analysis/model_reader.h"
 #include "fuzz_support.h"
+#include "platform/byte_scan.h"
 #include "platform/line_cutter.h"
 
 namespace kirsal::fuzz {
@@ -90,7 +91,11 @@ std::vector<std::string> by_the_rules(std::string_view data, const Codec& codec)
 void check(std::string_view bytes) {
   for (const Codec* codec : {&cp1250(), &utf8()}) {
     const auto expected = by_the_rules(bytes, *codec);
-    for (bool chopped : {false, true}) {
+    for (const auto [chopped, path] : {std::pair{false, ByteScanPath::plain},
+                                       std::pair{true, ByteScanPath::plain},
+                                       std::pair{false, ByteScanPath::sse2},
+                                       std::pair{true, ByteScanPath::sse2}}) {
+      if (!use_byte_scan_path(path)) continue;
       auto file = memory_file(bytes, chopped);
       const ParsedModel parsed = parsuj_e3d(file, *codec);
       FUZZ_CHECK(!parsed.read_error);

@@ -1,12 +1,14 @@
 // The vehicle definition scanner on any bytes: it must not crash; the line
 // reader must cut the file into the lines the plain splitter gives, however
 // the reads cut it; and the scanner must give what its line by line tests
-// (blocks and sections too) give for those lines. Bytes after a NUL are a
-// second file, a.inc, that the first may include (and itself, v.mmd).
+// (blocks and sections too) give for those lines, on every byte scanner path.
+// Bytes after a NUL are a second file, a.inc, that the first may include (and
+// itself, v.mmd).
 
 #include "analysis/ascii_ci.h"
 #include "analysis/mmd_scanner.h"
 #include "fuzz_support.h"
+#include "platform/byte_scan.h"
 #include "platform/line_reader.h"
 
 namespace kirsal::fuzz {
@@ -82,10 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test::FakeFileSystem fs;
     fs.add_file("/dane/Dynamic/v/v.mmd", std::string(bytes));
     fs.add_file("/dane/Dynamic/v/a.inc", std::string(included));
-    test::RecordingWarnings warnings;
-    const WpisyMmd w = czytaj_wpisy_mmd(fs, *codec, "/dane/Dynamic/v/v.mmd", &warnings);
-    if (!includes) FUZZ_CHECK(same(w, expected) && warnings.texts.empty());
-    check_shape(w);
+    for (const ByteScanPath path : {ByteScanPath::plain, ByteScanPath::sse2}) {
+      if (!use_byte_scan_path(path)) continue;
+      test::RecordingWarnings warnings;
+      const WpisyMmd w = czytaj_wpisy_mmd(fs, *codec, "/dane/Dynamic/v/v.mmd", &warnings);
+      if (!includes) FUZZ_CHECK(same(w, expected) && warnings.texts.empty());
+      check_shape(w);
+    }
     check_shape(expected);
 
     // The whole input as one line.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "run/observer.h"
+#include "test_support.h"
 #include "ui/app.h"
 #include "ui/form1.h"
 #include "ui/frmhelp.h"
@@ -115,7 +116,7 @@ class ResultsWindowTest : public QObject {
     QCOMPARE(okno.windowTitle(), QStringLiteral("Wyniki analizy"));
     QCOMPARE(okno.licznik()->text(), QStringLiteral("6 uwag w 6 plikach pojazdów"));
     QVERIFY(okno.komunikat()->isHidden());
-    QVERIFY(okno.nieczytelne()->isHidden());
+    QVERIFY(okno.ostrzezenia()->isHidden());
 
     QTreeWidget* t = okno.tabela();
     QCOMPARE(t->headerItem()->text(0), QStringLiteral("Plik pojazdu"));
@@ -196,7 +197,7 @@ class ResultsWindowTest : public QObject {
     OknoWynikow okno([](const QString&) {});
     WynikiRunu w;
     w.plik_wyniku = "/prog/wynik.txt";
-    w.nieczytelne = {"Nie można odczytać pliku: /gry/Dynamic/x.mmd"};
+    w.ostrzezenia = {"Nie można odczytać pliku: /gry/Dynamic/x.mmd"};
     okno.pokaz_wyniki(w);
     okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&okno));
@@ -206,9 +207,11 @@ class ResultsWindowTest : public QObject {
     QVERIFY(!okno.tabela()->isVisible());
     QVERIFY(!okno.filtr_tekstu()->isVisible());
     QVERIFY(!okno.otworz_wynik()->isEnabled());
-    QVERIFY(okno.nieczytelne()->isVisible());
-    QCOMPARE(okno.nieczytelne()->count(), 1);
-    QCOMPARE(okno.nieczytelne()->item(0)->text(),
+    QVERIFY(okno.ostrzezenia()->isVisible());
+    QCOMPARE(okno.findChild<QLabel*>(QStringLiteral("Ostrzezenia"))->text(),
+             QStringLiteral("Ostrzeżenia (1), na przykład pliki, których nie udało się odczytać:"));
+    QCOMPARE(okno.ostrzezenia()->count(), 1);
+    QCOMPARE(okno.ostrzezenia()->item(0)->text(),
              QStringLiteral("Nie można odczytać pliku: /gry/Dynamic/x.mmd"));
   }
 
@@ -331,6 +334,32 @@ class ResultsWindowTest : public QObject {
     QCOMPARE(form.wyniki()->komunikat()->text(),
              QStringLiteral("Nie znaleziono żadnych uwag, więc nie ma pliku wynik.txt."));
     QVERIFY(!form.wyniki()->tabela()->isVisible());
+    form.close();
+  }
+
+  void theRunsWarningsAreListedBesideItsFindings() {
+    kirsal::test::FakeFileSystem fs;
+    fs.add_file("/prog/kirsal.ini", "[sciezka_dostepu]\r\n/gry\r\n");
+    fs.add_file("/gry/Dynamic/a.mmd", "animxprefix: x\r\n");
+    fs.add_file("/gry/Dynamic/b.mmd", "animxprefix: x\r\n");
+    fs.read_fails.insert("/gry/Dynamic/b.mmd");
+    RecordingSink sink;
+    Form1Options o;
+    o.folder_programu = "/prog";
+    o.fs = &fs;
+    o.messages = &sink;
+    Form1 form(o);
+    form.zaladuj();
+    form.show();
+    QTest::mouseClick(form.command1(), Qt::LeftButton);
+    OknoWynikow* okno = form.wyniki();
+    QVERIFY(okno);
+    QCOMPARE(okno->licznik()->text(), QStringLiteral("1 uwaga w 1 pliku pojazdu"));
+    QCOMPARE(first_column(okno->tabela()), QStringList{"Dynamic/a.mmd"});
+    QCOMPARE(okno->ostrzezenia()->count(), 1);
+    QCOMPARE(okno->ostrzezenia()->item(0)->text(), QStringLiteral("Nie można odczytać pliku: /gry/Dynamic/b.mmd"));
+    QVERIFY(fs.has("/prog/wynik.txt"));
+    QVERIFY(sink.texts.empty());
     form.close();
   }
 

@@ -319,7 +319,6 @@ class WindowsTest : public QObject {
     Form1 form(in_folder(QDir::tempPath(), &sink));
     form.show();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QMargins frame = Frmhelp::design_frame();
 
     for (int opening = 0; opening < 2; ++opening) {
       bool checked = false;
@@ -331,8 +330,8 @@ class WindowsTest : public QObject {
         QVERIFY(!(help->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(help->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(help->minimumSize(), help->maximumSize());
-        // As large as the screen, frame included, in the top-left corner.
-        QCOMPARE(help->geometry(), screen.marginsRemoved(frame));
+        // As large as the screen, its real frame included, in the top-left corner.
+        QCOMPARE(help->frameGeometry(), screen);
         QPlainTextEdit* text = help->text1();
         QCOMPARE(text->objectName(), QStringLiteral("Text1"));
         QCOMPARE(text->geometry(), QRect(QPoint(0, 0), help->size()));
@@ -419,20 +418,45 @@ class WindowsTest : public QObject {
     QVERIFY(all.startsWith(native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt")))));
   }
 
+  void closingDuringARunStopsAndRemovesThePartialResult_data() {
+    QTest::addColumn<QString>("close_at");  // the file shown when the window closes; empty: the listing
+    QTest::addColumn<QByteArray>("written");  // the result file at that moment
+    QTest::newRow("listing") << QString() << QByteArray();
+    QTest::newRow("second file") << QStringLiteral("b.mmd")
+                                 << native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt")));
+  }
+
   void closingDuringARunStopsAndRemovesThePartialResult() {
+    QFETCH(QString, close_at);
+    QFETCH(QByteArray, written);
     QTemporaryDir folder;
+    const QString wynik = folder.filePath(QStringLiteral("wynik.txt"));
+    write_file(wynik, "Plik: z poprzedniego przebiegu\r\n");
     kirsal::test::RecordingMessages sink;
     Form1 form(options(folder, QStringLiteral("zamykanie.ini"), &sink));
     form.zaladuj();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    // The close comes while the run lists the files, before the first one.
-    QTimer::singleShot(0, &form, [&] { form.close(); });
+    QByteArray at_close = "<not closed>";
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, [&] {
+      if (!form.running() || !form.isVisible()) return;
+      if (close_at.isEmpty() ? form.label2()->text().isEmpty() : form.label2()->text().endsWith(close_at)) {
+        at_close = read_all(wynik);
+        form.close();
+      }
+    });
+    probe.start();
     QTest::mouseClick(form.command1(), Qt::LeftButton);
+    probe.stop();
 
+    QCOMPARE(at_close, written);
     QVERIFY(!form.running());
     QVERIFY(!form.isVisible());
-    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("wynik.txt"))));
+    QVERIFY(!form.wyniki());
+    QVERIFY(!QFile::exists(wynik));
+    QVERIFY(sink.shown.empty());
   }
 
   void closingWithTheHelpWindowOpenDuringARun() {

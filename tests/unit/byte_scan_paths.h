@@ -1,5 +1,5 @@
 #pragma once
-// Runs a test once on each byte scanner path (plain, SSE2, AVX2); a path the
+// Runs a test once on each byte scanner path (plain, SSE2); a path the
 // processor or the build lacks is skipped with a message.
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ class OnEveryByteScanPath : public ::testing::TestWithParam<ByteScanPath> {
 };
 
 inline const auto kEveryByteScanPath =
-    ::testing::Values(ByteScanPath::plain, ByteScanPath::sse2, ByteScanPath::avx2);
+    ::testing::Values(ByteScanPath::plain, ByteScanPath::sse2);
 
 inline std::string path_name(const ::testing::TestParamInfo<ByteScanPath>& info) {
   return byte_scan_path_name(info.param);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/model_cache.h"
+#include "platform/thread_spare.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -29,18 +30,8 @@ const std::string kWynik = "/program/wynik.txt";
 const std::string kMmd = kKat + "lok.mmd";
 const std::string kNoFile = "(no result file)";
 
-// A text model: "name" or "name=1" (selfillum true) / "name=2" (false).
-std::string t3d(const std::vector<std::string>& subs) {
-  std::string s = "// model\r\n";
-  for (const auto& sub : subs) {
-    const auto eq = sub.find('=');
-    s += "name: " + sub.substr(0, eq) + "\r\n";
-    if (eq != std::string::npos)
-      s += "selfillum: "s + (sub[eq + 1] == '1' ? "true" : "false") + "\r\n";
-    s += "1.0 0.0 1.0\r\n";
-  }
-  return s;
-}
+// A text model that starts with a comment line.
+std::string t3d(const std::vector<std::string>& subs) { return "// model\r\n" + test::t3d(subs); }
 
 std::string e3d(const std::vector<std::string>& subs) {
   std::string s = "E3D0hdr nam0\0\0\0\0"s;
@@ -540,7 +531,7 @@ TEST(ModelCacheUse, AThreadDropsWhatItLoadedAndNothingElse) {
   cache.get("b:moj", model("moj"));
   cache.resolved("moj", path("/moj"));
   const std::weak_ptr<const Model> moj = cache.get("b:moj", model("moj"));
-  cache.drop_loaded_here();
+  ThreadSpare::release_all();
   EXPECT_TRUE(moj.expired());
   EXPECT_EQ(cache.loads(), 2u);
   cache.get("b:jego", model("jego"));  // still there
@@ -549,6 +540,29 @@ TEST(ModelCacheUse, AThreadDropsWhatItLoadedAndNothingElse) {
   EXPECT_EQ(cache.loads(), 3u);
   EXPECT_EQ(cache.resolved("moj", path("/inna")).path, "/inna");
   EXPECT_EQ(cache.resolved("jego", path("/inna")).path, "/jego");
+}
+
+// What a thread keeps of a cache that is gone is given back without touching it.
+TEST(ModelCacheUse, AThreadOutlivingItsCacheReleasesSafely) {
+  auto one = [] {
+    Model m;
+    m.wczytano = true;
+    m.dodaj("kolo");
+    m.index();
+    return m;
+  };
+  std::weak_ptr<const Model> old;
+  {
+    ModelCache cache;
+    old = cache.get("b:m", one);
+    cache.resolved("m", [] { return ModelCache::Path{"/m", false}; });
+  }
+  EXPECT_TRUE(old.expired());
+  ThreadSpare::release_all();
+  ThreadSpare::release_all();
+  ModelCache next;
+  EXPECT_EQ(next.get("b:m", one)->nazwa(0), "kolo");
+  EXPECT_EQ(next.loads(), 1u);
 }
 
 TEST(ModelCacheUse, ASharedModelIsParsedOnce) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/line_reader.h"
+#include "plain_rules.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -37,6 +40,25 @@ TEST(LineReader, FollowsTheTextLineRule) {
       {"a CR at the very end decides for the whole file", "a\nb\nc\r", {"a\nb\nc"}},
   };
   for (const auto& c : cases) EXPECT_EQ(lines_of(c.bytes), c.expected) << c.name;
+}
+
+// Reads that end anywhere, a CR LF cut between two of them among others:
+// the lines of the plain reference.
+TEST(LineReader, ReadsCutAnywhere) {
+  const std::string files[] = {"a\r\nbc\r\n\r\nd", "a\rb\r\r\nc\n\r", "a\nb\n\nc\n",
+                               "\r\n\r\n\r", "x\n\ny\rz\r\n"};
+  for (const std::string& bytes : files) {
+    for (std::size_t step = 1; step <= 4; ++step) {
+      test::MemoryFile file(bytes, step);  // reads of at most `step` bytes
+      LineReader reader(file);
+      Lines lines;
+      std::string line;
+      while (reader.next(line)) lines.push_back(line);
+      EXPECT_FALSE(reader.failed());
+      const auto plain = test::plain_lines(bytes);
+      EXPECT_EQ(lines, Lines(plain.begin(), plain.end())) << "reads of " << step << " bytes";
+    }
+  }
 }
 
 TEST(LineReader, ALineIsHeldUpToItsFirst64KiB) {

@@ -326,7 +326,7 @@ TEST(MmdScanner, AnIncludedFileThatCannotBeReadAddsNothing) {
     (open_fails ? fs.cannot_open : fs.read_fails).insert("/d/lok/a.inc");
     RecordingWarnings warnings;
     EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/lok/v.mmd", &warnings)), "ruch(r:,x);");
-    EXPECT_EQ(warnings.texts, std::vector<std::string>{"Nie można odczytać pliku: /d/lok/a.inc"});
+    EXPECT_EQ(warnings.texts, std::vector<std::string>{test::cannot_read("/d/lok/a.inc")});
   }
 }
 
@@ -418,8 +418,10 @@ TEST(MmdScanner, AVehicleFileOverSixteenMegabytesGivesTheSameEntries) {
 }
 
 // The scanner looks only at lines that may feed a test, found on masks of the
-// bytes; line by line, every line through the tests, must give the same
-// entries, wherever the keys and line ends fall, on every scanner path.
+// bytes, and reads blocks and sections line by line only where a file may
+// hold them; line by line, every line through the tests, blocks joined and
+// sections read, must give the same entries, wherever the keys and line ends
+// fall, on every scanner path.
 class MmdScannerPaths : public test::OnEveryByteScanPath {};
 INSTANTIATE_TEST_SUITE_P(Paths, MmdScannerPaths, test::kEveryByteScanPath, test::path_name);
 
@@ -429,7 +431,8 @@ TEST_P(MmdScannerPaths, SameEntriesAsLineByLine) {
       "r",       "o",          "i-",         "I-l:", "anim", "ANIM", "prefix:", "x",  "{",   ":",
       " ",       "  ",         "\t",         ";",    "//",   "\n",   "\r",      "\r\n", "ł", "abcdefghijklmno",
       "AnimWheelsOfTheBogieprefix:", "i-long_indicator_name:", "v", "T", "del", "dEL", "Mo",
-      "rO", "#", std::string(70, 'x')};
+      "rO", "#", std::string(70, 'x'), "}", "{x", "cab1definition:", "CAB2DEFINITION:",
+      "cab0definition:", "cab0model:", "cab"};
   std::mt19937 rng(7);
   for (int n = 0; n < 3000; ++n) {
     std::string bytes;

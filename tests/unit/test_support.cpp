@@ -46,12 +46,15 @@ MemoryFile::MemoryFile(std::string bytes, Reads reads,
   std::sort(cuts_.begin(), cuts_.end());
 }
 
+MemoryFile::MemoryFile(std::string bytes, std::size_t longest_read)
+    : bytes_(std::move(bytes)), fails_(false), longest_read_(longest_read) {}
+
 std::int64_t MemoryFile::read_at(std::uint64_t offset, char* buf, std::size_t n) {
   if (record_) record_(offset, n);
   if (fails_) return -1;
   if (out_of_memory_) throw std::bad_alloc();
   if (offset >= bytes_.size()) return 0;
-  std::size_t k = std::min<std::size_t>(n, bytes_.size() - offset);
+  std::size_t k = std::min<std::size_t>({n, longest_read_, bytes_.size() - offset});
   for (std::uint64_t cut : cuts_)
     if (cut > offset) {
       k = std::min<std::size_t>(k, cut - offset);
@@ -243,6 +246,18 @@ std::string crlf(const std::vector<std::string>& lines) {
   std::string s;
   for (const auto& l : lines) s += l + "\r\n";
   return s;
+}
+
+std::string t3d(const std::vector<std::string>& subs) {
+  std::vector<std::string> lines;
+  for (const auto& sub : subs) {
+    const auto eq = sub.find('=');
+    lines.push_back("name: " + sub.substr(0, eq));
+    if (eq != std::string::npos)
+      lines.push_back(sub[eq + 1] == '1' ? "selfillum: true" : "selfillum: false");
+    lines.push_back("1.0 0.0 1.0");
+  }
+  return crlf(lines);
 }
 
 std::string result_bytes(const std::vector<std::string>& lines, const Codec& codec) {

@@ -31,6 +31,8 @@ class MemoryFile : public InputFile {
   enum class Reads { kWhole, kChopped, kFail, kOutOfMemory };  // the last throws std::bad_alloc
   explicit MemoryFile(std::string bytes, Reads reads = Reads::kWhole,
                       std::function<void(std::uint64_t, std::size_t)> record = {});
+  /// One that hands out at most `longest_read` bytes per read.
+  MemoryFile(std::string bytes, std::size_t longest_read);
   std::uint64_t size() const override { return bytes_.size(); }
   std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override;
 
@@ -40,6 +42,7 @@ class MemoryFile : public InputFile {
   bool out_of_memory_;
   std::function<void(std::uint64_t, std::size_t)> record_;
   std::vector<std::uint64_t> cuts_;
+  std::size_t longest_read_ = static_cast<std::size_t>(-1);
 };
 
 /// Folders are paths ending with "/" (created implicitly by adding files).
@@ -172,6 +175,10 @@ std::string selfillum_true(const std::string& mmd, const std::string& model,
 
 /// A file's bytes from its lines, CR LF after each.
 std::string crlf(const std::vector<std::string>& lines);
+
+/// A text model's bytes (CR LF): per entry a submodel "name", or "name=1" /
+/// "name=2" for one with selfillum true / false, and a vertex line.
+std::string t3d(const std::vector<std::string>& subs);
 
 /// The result file's bytes for these lines: in the code page, CR LF after each.
 std::string result_bytes(const std::vector<std::string>& lines, const Codec& codec = cp1250());

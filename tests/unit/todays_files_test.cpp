@@ -16,32 +16,15 @@
 namespace kirsal {
 namespace {
 
+using test::crlf;
 using test::FakeFileSystem;
 using test::RecordingWarnings;
+using test::t3d;
 
 const std::string kDane = "/gry/";
 const std::string kKat = "/gry/Dynamic/lok/";
 const std::string kMmd = "/gry/Dynamic/lok/lok.mmd";
 const std::string kWynik = "/program/wynik.txt";
-
-// Lines joined with CR LF.
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
-
-// A text model: "name" or "name=1" / "name=2" for selfillum true / false.
-std::string t3d(const std::vector<std::string>& subs) {
-  std::vector<std::string> lines;
-  for (const auto& sub : subs) {
-    const auto eq = sub.find('=');
-    lines.push_back("name: " + sub.substr(0, eq));
-    if (eq != std::string::npos) lines.push_back(sub[eq + 1] == '1' ? "selfillum: true" : "selfillum: false");
-    lines.push_back("1.0 0.0 1.0");
-  }
-  return crlf(lines);
-}
 
 std::string R2(const std::string& model) { return test::no_cab_model(kMmd, model); }
 std::string R3(const std::string& model, const std::string& name, const std::string& key) {
@@ -207,7 +190,7 @@ TEST(IncludedModelFiles, APartThatCannotBeReadAddsNothing) {
   // a_on keeps waiting for its selfillum; a_off is not there.
   EXPECT_EQ(fs.bytes(kWynik),
             test::result_bytes({R4("k.t3d", "a_on"), R3("k.t3d", "a_off", "i-a:"), R2("")}));
-  EXPECT_EQ(warnings.texts, std::vector<std::string>{"Nie można odczytać pliku: /gry/czesc.t3d"});
+  EXPECT_EQ(warnings.texts, std::vector<std::string>{test::cannot_read("/gry/czesc.t3d")});
 }
 
 TEST(IncludedModelFiles, ASharedModelIsReadOnceWithItsParts) {
