@@ -24,11 +24,13 @@ std::uint64_t next(std::uint64_t& s) {
 
 // Vehicle file lines: keys, blanks of all three kinds, numbers, names.
 std::string vehicle_file(std::size_t size) {
-  static const char* const kLines[] = {
-      "ctrl_main: nastawnik rot 0.023 0 1\r\n", "\ti-czuwak:\tlampka_czuwak\r\n",
-      "animwheelprefix: kolo_\r\n",              "Mass: 80000 MaxSpeed: 120 Power: 300\r\n",
-      "// oswietlenie kabiny\r\n",               "sound;brake.wav;0.5;1.0\r\n",
-      "drzwi_l: drzwi_lewe mov 0 0 1.2\r\n"};
+  static const char* const kLines[] = {"ctrl_main: nastawnik rot 0.023 0 1\r\n",
+                                       "\ti-czuwak:\tlampka_czuwak\r\n",
+                                       "animwheelprefix: kolo_\r\n",
+                                       "Mass: 80000 MaxSpeed: 120 Power: 300\r\n",
+                                       "// oswietlenie kabiny\r\n",
+                                       "sound;brake.wav;0.5;1.0\r\n",
+                                       "drzwi_l: drzwi_lewe mov 0 0 1.2\r\n"};
   std::string s;
   std::uint64_t seed = 7;
   while (s.size() < size) s += kLines[next(seed) % 7];
@@ -52,7 +54,8 @@ std::string text_model(std::size_t size) {
   std::string s;
   std::uint64_t seed = 11;
   for (int block = 0; s.size() < size; ++block) {
-    s += "name: czesc_" + std::to_string(block) + "\r\nparent: korpus\r\ntype: mesh\r\n"
+    s += "name: czesc_" + std::to_string(block) +
+         "\r\nparent: korpus\r\ntype: mesh\r\n"
          "diffuse: 200 200 200\r\nselfillum: false\r\n";
     for (int v = 0; v < 200; ++v)
       s += std::to_string(next(seed) % 1000) + ".25 -" + std::to_string(next(seed) % 100) +

@@ -86,10 +86,9 @@ KIRSAL_SSE2 std::size_t marks_sse2(const char* p, std::size_t size, ByteMasks& m
 
 // Candidate starts k .. k + 15 as a bit mask.
 KIRSAL_SSE2 inline unsigned nam0_bits16(const char* p, std::size_t k) {
-  return static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_and_si128(_mm_and_si128(eq16(lower16(load16(p + k)), 'n'),
-                                  eq16(lower16(load16(p + k + 1)), 'a')),
-                    _mm_and_si128(eq16(lower16(load16(p + k + 2)), 'm'), eq16(load16(p + k + 3), '0')))));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+      _mm_and_si128(eq16(lower16(load16(p + k)), 'n'), eq16(lower16(load16(p + k + 1)), 'a')),
+      _mm_and_si128(eq16(lower16(load16(p + k + 2)), 'm'), eq16(load16(p + k + 3), '0')))));
 }
 
 KIRSAL_SSE2 std::size_t nam0_sse2(const char* p, std::size_t len) {
@@ -102,10 +101,12 @@ KIRSAL_SSE2 std::size_t nam0_sse2(const char* p, std::size_t len) {
                      _mm_or_si128(eq16(load16(p + i + 35), '0'), eq16(load16(p + i + 51), '0')));
     if (_mm_movemask_epi8(zeros) == 0) continue;
     for (std::size_t k = i; k < i + 64; k += 16)
-      if (const unsigned bits = nam0_bits16(p, k)) return k + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (const unsigned bits = nam0_bits16(p, k))
+        return k + static_cast<std::size_t>(__builtin_ctz(bits));
   }
   for (; i + 19 <= len; i += 16)
-    if (const unsigned bits = nam0_bits16(p, i)) return i + static_cast<std::size_t>(__builtin_ctz(bits));
+    if (const unsigned bits = nam0_bits16(p, i))
+      return i + static_cast<std::size_t>(__builtin_ctz(bits));
   return nam0_plain(reinterpret_cast<const unsigned char*>(p), i, len);
 }
 
@@ -118,9 +119,9 @@ KIRSAL_SSE2 std::size_t pair_sse2(const char* p, std::size_t from, std::size_t l
   std::size_t i = from;
   for (; i + 65 <= len; i += 64) {
     // The first letter alone first: in model data it is rare enough.
-    const __m128i any =
-        _mm_or_si128(_mm_or_si128(eq16(lower16(load16(p + i)), a), eq16(lower16(load16(p + i + 16)), a)),
-                     _mm_or_si128(eq16(lower16(load16(p + i + 32)), a), eq16(lower16(load16(p + i + 48)), a)));
+    const __m128i any = _mm_or_si128(
+        _mm_or_si128(eq16(lower16(load16(p + i)), a), eq16(lower16(load16(p + i + 16)), a)),
+        _mm_or_si128(eq16(lower16(load16(p + i + 32)), a), eq16(lower16(load16(p + i + 48)), a)));
     if (_mm_movemask_epi8(any) == 0) continue;
     for (std::size_t k = i; k < i + 64; k += 16)
       if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(pair16(p + k, a, b))))
@@ -132,8 +133,10 @@ KIRSAL_SSE2 std::size_t pair_sse2(const char* p, std::size_t from, std::size_t l
 bool cpu_has(ByteScanPath path) {
   __builtin_cpu_init();
   switch (path) {
-    case ByteScanPath::plain: return true;
-    case ByteScanPath::sse2: return __builtin_cpu_supports("sse2");
+    case ByteScanPath::plain:
+      return true;
+    case ByteScanPath::sse2:
+      return __builtin_cpu_supports("sse2");
   }
   return false;
 }
@@ -162,8 +165,10 @@ std::atomic<ByteScanPath>& current() {
 
 const char* byte_scan_path_name(ByteScanPath path) {
   switch (path) {
-    case ByteScanPath::plain: return "plain";
-    case ByteScanPath::sse2: return "sse2";
+    case ByteScanPath::plain:
+      return "plain";
+    case ByteScanPath::sse2:
+      return "sse2";
   }
   return "?";
 }
@@ -186,8 +191,11 @@ void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks) {
   std::size_t done = 0;
 #if defined(KIRSAL_X86_PATHS)
   switch (byte_scan_path()) {
-    case ByteScanPath::sse2: done = marks_sse2(data.data(), data.size(), masks); break;
-    case ByteScanPath::plain: break;
+    case ByteScanPath::sse2:
+      done = marks_sse2(data.data(), data.size(), masks);
+      break;
+    case ByteScanPath::plain:
+      break;
   }
 #endif
   marks_plain(data.data(), done, data.size(), masks);
@@ -198,8 +206,10 @@ void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks) {
 std::size_t find_nam0(std::string_view data) {
 #if defined(KIRSAL_X86_PATHS)
   switch (byte_scan_path()) {
-    case ByteScanPath::sse2: return nam0_sse2(data.data(), data.size());
-    case ByteScanPath::plain: break;
+    case ByteScanPath::sse2:
+      return nam0_sse2(data.data(), data.size());
+    case ByteScanPath::plain:
+      break;
   }
 #endif
   return nam0_plain(reinterpret_cast<const unsigned char*>(data.data()), 0, data.size());
@@ -211,8 +221,10 @@ std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b
   if (from >= data.size()) return data.size();
 #if defined(KIRSAL_X86_PATHS)
   switch (byte_scan_path()) {
-    case ByteScanPath::sse2: return pair_sse2(data.data(), from, data.size(), a, b);
-    case ByteScanPath::plain: break;
+    case ByteScanPath::sse2:
+      return pair_sse2(data.data(), from, data.size(), a, b);
+    case ByteScanPath::plain:
+      break;
   }
 #endif
   return pair_plain(data.data(), from, data.size(), a, b);

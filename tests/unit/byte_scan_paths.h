@@ -31,8 +31,7 @@ class OnEveryByteScanPath : public ::testing::TestWithParam<ByteScanPath> {
   ByteScanPath saved_ = ByteScanPath::plain;
 };
 
-inline const auto kEveryByteScanPath =
-    ::testing::Values(ByteScanPath::plain, ByteScanPath::sse2);
+inline const auto kEveryByteScanPath = ::testing::Values(ByteScanPath::plain, ByteScanPath::sse2);
 
 inline std::string path_name(const ::testing::TestParamInfo<ByteScanPath>& info) {
   return byte_scan_path_name(info.param);

@@ -78,7 +78,8 @@ TEST_P(ByteScan, FirstNam0BehindNearMisses) {
 
 TEST_P(ByteScan, FirstLetterPairInAnyCase) {
   std::mt19937 rng(13);
-  const std::string alphabet = "cClLx\r\n\0\x83\xe3\xcc"s;  // near misses: "c" and "L" with the top bit
+  const std::string alphabet =
+      "cClLx\r\n\0\x83\xe3\xcc"s;  // near misses: "c" and "L" with the top bit
   for (std::size_t size = 0; size <= 400; ++size) {
     for (int round = 0; round < 3; ++round) {
       std::string data(size, 'x');
@@ -90,7 +91,8 @@ TEST_P(ByteScan, FirstLetterPairInAnyCase) {
           expected = i;
           break;
         }
-      ASSERT_EQ(find_pair_ci(data, from, 'c', 'l'), expected) << "size " << size << " from " << from;
+      ASSERT_EQ(find_pair_ci(data, from, 'c', 'l'), expected)
+          << "size " << size << " from " << from;
     }
   }
 }
