@@ -1,9 +1,9 @@
 // The binary model reader on any bytes: it must not crash, and it must find
-// the names, each once, however the reads cut the file: in a well-formed chunk
-// file the first names chunk's, in any other file those after the first
-// "nam0"; on every byte scanner path.
+// the names however the reads cut the file: in a well-formed chunk file the
+// first names chunk's, in any other file those after the first "nam0"; each
+// distinct name once; on every byte scanner path.
 
-#include <algorithm>
+#include <set>
 
 #include "analysis/model_reader.h"
 #include "fuzz_support.h"
@@ -66,10 +66,11 @@ std::vector<std::string> by_the_rules(std::string_view data, const Codec& codec)
     from = marker + 8;
     to = data.size();
   }
-  // Each name is kept once, and held up to its first kLongestHeld bytes.
-  const auto add = [&](const std::string& piece) {
-    const std::string name = codec.decode(piece.substr(0, kLongestHeld));
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  // Each name once, each up to its first kLongestHeld bytes.
+  std::set<std::string> seen;
+  auto add = [&](const std::string& piece) {
+    std::string name = codec.decode(piece.substr(0, kLongestHeld));
+    if (seen.insert(name).second) names.push_back(std::move(name));
   };
   int empty = 0;
   std::string piece;
