@@ -1,11 +1,14 @@
 // The binary model reader on any bytes: it must not crash, and it must find
 // the names however the reads cut the file: in a well-formed chunk file the
-// first names chunk's, in any other file those after the first "nam0"; on
-// every byte scanner path.
+// first names chunk's, in any other file those after the first "nam0"; each
+// distinct name once; on every byte scanner path.
+
+#include <set>
 
 #include "analysis/model_reader.h"
 #include "fuzz_support.h"
 #include "platform/byte_scan.h"
+#include "platform/line_cutter.h"
 
 namespace kirsal::fuzz {
 namespace {
@@ -63,19 +66,25 @@ std::vector<std::string> by_the_rules(std::string_view data, const Codec& codec)
     from = marker + 8;
     to = data.size();
   }
+  // Each name once, each up to its first kLongestHeld bytes.
+  std::set<std::string> seen;
+  auto add = [&](const std::string& piece) {
+    std::string name = codec.decode(piece.substr(0, kLongestHeld));
+    if (seen.insert(name).second) names.push_back(std::move(name));
+  };
   int empty = 0;
   std::string piece;
   for (std::size_t i = from; i < to; ++i) {
     if (data[i] != '\0') {
       piece += data[i];
     } else if (!piece.empty()) {
-      names.push_back(codec.decode(piece));
+      add(piece);
       piece.clear();
     } else if (++empty == 3) {
       return names;
     }
   }
-  if (!piece.empty()) names.push_back(codec.decode(piece));
+  if (!piece.empty()) add(piece);
   return names;
 }
 

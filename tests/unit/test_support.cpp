@@ -47,7 +47,7 @@ MemoryFile::MemoryFile(std::string bytes, Reads reads,
 }
 
 MemoryFile::MemoryFile(std::string bytes, std::size_t longest_read)
-    : bytes_(std::move(bytes)), fails_(false), longest_read_(longest_read) {}
+    : bytes_(std::move(bytes)), longest_read_(longest_read) {}
 
 std::int64_t MemoryFile::read_at(std::uint64_t offset, char* buf, std::size_t n) {
   if (record_) record_(offset, n);

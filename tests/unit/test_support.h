@@ -38,8 +38,8 @@ class MemoryFile : public InputFile {
 
  private:
   std::string bytes_;
-  bool fails_;
-  bool out_of_memory_;
+  bool fails_ = false;
+  bool out_of_memory_ = false;
   std::function<void(std::uint64_t, std::size_t)> record_;
   std::vector<std::uint64_t> cuts_;
   std::size_t longest_read_ = static_cast<std::size_t>(-1);
