@@ -18,9 +18,15 @@ namespace {
 
 constexpr std::size_t kBlock = 128 * 1024;  // fits the cache (bench/README.md)
 
-// Offset of the first "nam0" (any case) in the file, or -1. A marker that
-// straddles two reads is found: each read keeps the last three bytes.
-std::int64_t find_marker(InputFile& file, const Codec& codec, ByteBuffer& buf, bool* error) {
+// Where a search through the file ended.
+struct Found {
+  std::int64_t at = -1;     // the offset found, or -1 for none
+  bool read_error = false;  // a read failed first
+};
+
+// The first "nam0" (any case) in the file. A marker that straddles two
+// reads is found: each read keeps the last three bytes.
+Found find_marker(InputFile& file, const Codec& codec, ByteBuffer& buf) {
   std::uint64_t base = 0;  // file offset of buf[0]
   std::size_t keep = 0;    // bytes carried from the previous read
   const std::uint64_t size = file.size();
@@ -29,10 +35,7 @@ std::int64_t find_marker(InputFile& file, const Codec& codec, ByteBuffer& buf, b
         static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - (base + keep)));
     buf.resize(keep + want);
     const std::int64_t n = file.read_at(base + keep, buf.data() + keep, want);
-    if (n < 0) {
-      *error = true;
-      return -1;
-    }
+    if (n < 0) return {-1, true};
     if (n == 0) break;
     const std::size_t len = keep + static_cast<std::size_t>(n);
     const auto* p = reinterpret_cast<const unsigned char*>(buf.data());
@@ -42,30 +45,32 @@ std::int64_t find_marker(InputFile& file, const Codec& codec, ByteBuffer& buf, b
     };
     if (codec.ascii_keys_exact()) {
       if (const std::size_t at = find_nam0(std::string_view(buf.data(), len)); at < len)
-        return static_cast<std::int64_t>(base + at);
+        return {static_cast<std::int64_t>(base + at), false};
     } else {
       for (std::size_t i = 0; i + 4 <= len; ++i)
-        if (is_marker_at(i)) return static_cast<std::int64_t>(base + i);
+        if (is_marker_at(i)) return {static_cast<std::int64_t>(base + i), false};
     }
     keep = len < 3 ? len : 3;
     std::memmove(buf.data(), buf.data() + len - keep, keep);
     base += len - keep;
   }
-  return -1;
+  return {};
 }
 
-// Reads exactly `n` bytes at `at` (a read may come back short). False when
-// the file ends first or a read fails (then *error is set).
-bool read_exact(InputFile& file, std::uint64_t at, char* p, std::size_t n, bool* error) {
+enum class Read { kAll, kEnded, kFailed };
+
+// Reads exactly `n` bytes at `at` (a read may come back short), unless the
+// file ends first or a read fails.
+Read read_exact(InputFile& file, std::uint64_t at, char* p, std::size_t n) {
   while (n > 0) {
     const std::int64_t got = file.read_at(at, p, n);
-    if (got < 0) *error = true;
-    if (got <= 0) return false;
+    if (got < 0) return Read::kFailed;
+    if (got == 0) return Read::kEnded;
     at += static_cast<std::uint64_t>(got);
     p += got;
     n -= static_cast<std::size_t>(got);
   }
-  return true;
+  return Read::kAll;
 }
 
 std::uint32_t le32(const char* p) {
@@ -94,41 +99,55 @@ struct NamesArea {
 constexpr int kHeadsReadAlone = 256;
 constexpr std::size_t kHeadsBlock = 64 * 1024;
 
+// What the chunk heads gave: the names area, none when the file is no chunk
+// file, or a read that failed.
+struct ChunkNames {
+  std::optional<NamesArea> area;
+  bool read_error = false;
+};
+
 // A chunk file is "E3D0", the file's size as a little-endian uint32, then a
 // chain of chunks, each a 4-byte tag and a length that counts its own 8-byte
 // head, the last ending at the end of the file. Its names are the body of the
 // first "NAM0" chunk, learnt from the heads alone: the vertex data before it
 // (megabytes, and it may spell "nam0" by chance) is never read. An empty
-// area when there is no names chunk; nullopt when the file is no such chain.
-std::optional<NamesArea> find_names_chunk(InputFile& file, bool* error) {
+// area when there is no names chunk; no area when the file is no such chain.
+ChunkNames find_names_chunk(InputFile& file) {
   const std::uint64_t size = file.size();
   char one[8];
-  if (size < 8 || !read_exact(file, 0, one, 8, error)) return std::nullopt;
-  if (!is_tag(one, "e3d0") || le32(one + 4) != size) return std::nullopt;
+  // A head cut short by the file's end, like a chain that does not add up, is no chunk file.
+  auto read = [&](std::uint64_t at, char* p, std::size_t n, ChunkNames& out) {
+    const Read r = read_exact(file, at, p, n);
+    out.read_error = r == Read::kFailed;
+    return r == Read::kAll;
+  };
+  ChunkNames none;
+  if (size < 8 || !read(0, one, 8, none)) return none;
+  if (!is_tag(one, "e3d0") || le32(one + 4) != size) return none;
   std::optional<NamesArea> names;
   std::string block;  // file bytes from block_at on, once the heads are many
   std::uint64_t block_at = 0;
   int heads = 0;
   for (std::uint64_t at = 8; at < size;) {
-    if (size - at < 8) return std::nullopt;
+    if (size - at < 8) return none;
     const char* head = one;
     if (heads < kHeadsReadAlone) {
       ++heads;
-      if (!read_exact(file, at, one, 8, error)) return std::nullopt;
+      if (!read(at, one, 8, none)) return none;
     } else {
       if (at + 8 > block_at + block.size()) {
         block_at = at;
         block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kHeadsBlock, size - at)));
-        if (!read_exact(file, at, block.data(), block.size(), error)) return std::nullopt;
+        if (!read(at, block.data(), block.size(), none)) return none;
       }
       head = block.data() + (at - block_at);
     }
     const std::uint32_t length = le32(head + 4);
-    if (length < 8 || length > size - at) return std::nullopt;
+    if (length < 8 || length > size - at) return none;
     if (!names && is_tag(head, "nam0")) names = NamesArea{at + 8, at + length};
     at += length;
   }
-  return names ? names : NamesArea{size, size};
+  return {names ? names : NamesArea{size, size}, false};
 }
 
 }  // namespace
@@ -137,16 +156,18 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
   ParsedModel parsed;
   Model& model = parsed.model;
   model.wczytano = model.wczytano_e3d = true;
-  bool error = false;
-  std::optional<NamesArea> area = find_names_chunk(file, &error);
+  const ChunkNames chunk = find_names_chunk(file);
+  std::optional<NamesArea> area = chunk.area;
+  bool error = chunk.read_error;
   // Room for a block and the bytes carried over, so that no read has to move the last one.
   ByteBuffer buf(area || error ? 0
                                : static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + 3, file.size())));
   if (!area && !error) {
     // The names start 8 bytes after the marker's first byte and run to the
     // third empty piece, or to the end of the file.
-    const std::int64_t marker = find_marker(file, codec, buf, &error);
-    if (marker >= 0) area = NamesArea{static_cast<std::uint64_t>(marker) + 8, file.size()};
+    const Found marker = find_marker(file, codec, buf);
+    error = marker.read_error;
+    if (marker.at >= 0) area = NamesArea{static_cast<std::uint64_t>(marker.at) + 8, file.size()};
   }
   if (error) {
     parsed.read_error = true;
