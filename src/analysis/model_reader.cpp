@@ -105,7 +105,8 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
   ParsedModel parsed;
   try {
     parsed = binary ? parsuj_e3d(*file, codec)
-                    : parsuj_t3d(*file, codec, katalog_danych.empty() ? nullptr : &includes);
+                    : katalog_danych.empty() ? parsuj_t3d(*file, codec)
+                                             : parsuj_t3d(*file, codec, includes);
   } catch (const std::bad_alloc&) {
     // There, but more than this machine can hold: unreadable like any other.
     parsed.read_error = true;

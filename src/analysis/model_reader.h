@@ -86,10 +86,11 @@ struct T3dIncludes {
   WarningSink* warnings = nullptr;
 };
 
-/// Parses a text model. The model's `wczytano` is true. Without `includes`
-/// its include lines are passed over.
-ParsedModel parsuj_t3d(InputFile& file, const Codec& codec,
-                       const T3dIncludes* includes = nullptr);
+/// Parses a text model, its include lines passed over. The model's
+/// `wczytano` is true.
+ParsedModel parsuj_t3d(InputFile& file, const Codec& codec);
+/// The same, each include line's file read in its place.
+ParsedModel parsuj_t3d(InputFile& file, const Codec& codec, const T3dIncludes& includes);
 
 /// Reads one model file at its resolved path. Absent, shorter than 4 bytes
 /// or unreadable (with a warning): not read (`wczytano` false). A text

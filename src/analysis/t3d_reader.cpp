@@ -195,12 +195,18 @@ void T3dParser::include(std::string_view line) {
   }
 }
 
-}  // namespace
-
-ParsedModel parsuj_t3d(InputFile& file, const Codec& codec, const T3dIncludes* includes) {
+ParsedModel parse(InputFile& file, const Codec& codec, const T3dIncludes* includes) {
   T3dParser parser(codec, includes);
   const bool ok = parser.read(file, nullptr);
   return {parser.take(), !ok};
+}
+
+}  // namespace
+
+ParsedModel parsuj_t3d(InputFile& file, const Codec& codec) { return parse(file, codec, nullptr); }
+
+ParsedModel parsuj_t3d(InputFile& file, const Codec& codec, const T3dIncludes& includes) {
+  return parse(file, codec, &includes);
 }
 
 }  // namespace kirsal

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test::RecordingWarnings warnings;
     const T3dIncludes includes{fs, folder, path, &warnings};
     auto file = memory_file(own, true);
-    const ParsedModel parsed = parsuj_t3d(file, *codec, &includes);
+    const ParsedModel parsed = parsuj_t3d(file, *codec, includes);
     FUZZ_CHECK(!parsed.read_error && parsed.model.wczytano);
     if (!ascii::contains_ci(own, "include"))
       FUZZ_CHECK(same(parsed.model, test::text_model_rows(own, *codec)) && warnings.texts.empty());
