@@ -2,17 +2,20 @@
 // A vehicle file read line by line, with its included files in place, its
 // blocks joined and its cab sections read.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "analysis/mmd_scanner.h"
+#include "platform/line_cutter.h"
 
 namespace kirsal {
 
-/// Whether the bytes of a vehicle file may hold a block, an include or a cab
-/// section line; a file without any is read by its lines alone.
-bool moze_miec_bloki(std::string_view dane);
+/// Where the first line of `dane` (whole lines of a vehicle file) begins
+/// that may hold a block, an include or a cab section, or dane.size() when
+/// none may: the lines before it are read by their lines alone.
+std::size_t poczatek_blokow(std::string_view dane, LineEnds ends);
 
 /// The lines of the vehicle file at `path`, one by one in order, into
 /// `wpisy`: includes put in place (below the file's folder; an included file

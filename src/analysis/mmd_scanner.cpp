@@ -219,16 +219,18 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
 
   auto text = [&](std::string_view piece) { return codec.decode(piece); };
   LineBlocks blocks(*file);
-  // From the first block of lines that may hold a block, an include or a
-  // cab section on, the lines are read one by one, in order. Before it,
-  // every line is a line of its own, as both ways read it.
+  // From the first line that may hold a block, an include or a cab section
+  // on, the lines are read one by one, in order. Before it, every line is a
+  // line of its own, as both ways read it.
   std::optional<WierszeMmd> wiersze;
   std::string_view block;
   while (blocks.next(block)) {
-    if (!wiersze && codec.ascii_keys_exact() && !moze_miec_bloki(block)) {
+    if (!wiersze && codec.ascii_keys_exact()) {
       // Cut and search the bytes as they are; decode only what is kept.
-      skanuj_blok(block, blocks.ends(), wpisy, text);
-      continue;
+      const std::size_t alone = poczatek_blokow(block, blocks.ends());
+      skanuj_blok(block.substr(0, alone), blocks.ends(), wpisy, text);
+      if (alone == block.size()) continue;
+      block.remove_prefix(alone);
     }
     if (!wiersze) wiersze.emplace(fs, codec, path, warnings, wpisy);
     for_each_line(block, blocks.ends(), [&](std::string_view line) { wiersze->linia(line); });
