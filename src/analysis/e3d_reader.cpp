@@ -182,8 +182,8 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
   // few names is held as those few.
   std::unordered_set<std::string> seen;
   auto add = [&] {
-    std::string name = codec.decode(piece);
-    if (seen.insert(name).second) model.dodaj(name);
+    const auto [name, fresh] = seen.insert(codec.decode(piece));
+    if (fresh) model.dodaj(*name);
     piece.clear();
   };
   bool stopped = false;
@@ -198,19 +198,21 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
       return parsed;
     }
     if (n == 0) break;
-    for (std::int64_t i = 0; i < n; ++i) {
-      const char ch = buf[static_cast<std::size_t>(i)];
-      if (ch != '\0') {
-        if (piece.size() < kLongestHeld) piece += ch;
-        continue;
-      }
-      if (piece.empty()) {
-        if (++ile_pustych == 3) {
-          stopped = true;
-          break;
-        }
-      } else {
+    // The pieces between NULs; a piece may run on into the next read.
+    const std::string_view got(buf.data(), static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < got.size();) {
+      const void* nul = std::memchr(got.data() + i, '\0', got.size() - i);
+      const std::size_t end =
+          nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - got.data()) : got.size();
+      if (piece.size() < kLongestHeld)
+        piece.append(got.substr(i, std::min(end - i, kLongestHeld - piece.size())));
+      if (!nul) break;
+      i = end + 1;
+      if (!piece.empty()) {
         add();
+      } else if (++ile_pustych == 3) {
+        stopped = true;
+        break;
       }
     }
     at += static_cast<std::uint64_t>(n);
