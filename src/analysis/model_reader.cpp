@@ -34,10 +34,7 @@ void Model::index() {
     fold_case_append(nazwa(i), zlozone_);
     koniec_zlozonej_.push_back(zlozone_.size());
   }
-  po_kolei_.resize(liczba());
-  for (std::size_t i = 0; i < liczba(); ++i) po_kolei_[i] = static_cast<std::uint32_t>(i);
-  std::sort(po_kolei_.begin(), po_kolei_.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return zlozona(a) < zlozona(b); });
+  sort_folded();
   std::size_t size = 16;
   while (size < liczba() * 2) size *= 2;
   sloty_.assign(size, 0);
@@ -51,6 +48,35 @@ void Model::index() {
       if (zlozona(sloty_[s] - 1) == zlozona(i)) break;  // keeps the first of equal names
     }
   }
+}
+
+namespace {
+// A name's first eight bytes as one number that orders as they do (the
+// missing bytes of a shorter name as zeros, which orders it first).
+std::uint64_t head_of(std::string_view s) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    head = (head << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+  return head;
+}
+}  // namespace
+
+// Hot: every model read is indexed once (bench/run.sh). Most names differ
+// in their first eight bytes, so those are compared as one number first.
+void Model::sort_folded() {
+  struct Keyed {
+    std::uint64_t head;
+    std::uint32_t i;
+  };
+  std::vector<Keyed> keyed(liczba());
+  for (std::size_t i = 0; i < liczba(); ++i)
+    keyed[i] = {head_of(zlozona(i)), static_cast<std::uint32_t>(i)};
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return zlozona(a.i) < zlozona(b.i);
+  });
+  po_kolei_.resize(liczba());
+  for (std::size_t k = 0; k < keyed.size(); ++k) po_kolei_[k] = keyed[k].i;
 }
 
 bool Model::ma_poczatek(std::string_view folded_prefix) const {

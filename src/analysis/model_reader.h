@@ -48,6 +48,7 @@ struct Model {
   bool ma_poczatek(std::string_view folded_prefix) const;
 
  private:
+  void sort_folded();  // po_kolei_
   static std::string_view kawalek(const std::string& all, const std::vector<std::size_t>& ends,
                                   std::size_t i) {
     const std::size_t from = i == 0 ? 0 : ends[i - 1];
