@@ -85,13 +85,15 @@ void SkanerMmd::logiczna(const std::string& linia) {
 // Every vehicle file's bytes pass here once: the words are found through
 // their rare letter pairs ("cl" in "include", "n:" ending "definition:").
 std::size_t poczatek_blokow(std::string_view dane, LineEnds ends) {
-  std::size_t first = dane.find('{');
-  if (first == std::string_view::npos) first = dane.size();
-  for (std::size_t p = find_pair_ci(dane, 0, 'c', 'l'); p < first;
-       p = find_pair_ci(dane, p + 1, 'c', 'l'))
+  // Each search ends where the one before found its word: no word spans another.
+  std::size_t first = std::min(dane.find('{'), dane.size());
+  const std::string_view before_brace = dane.substr(0, first);
+  for (std::size_t p = find_pair_ci(before_brace, 0, 'c', 'l'); p < first;
+       p = find_pair_ci(before_brace, p + 1, 'c', 'l'))
     if (p >= 2 && ascii::starts_with_ci(dane.substr(p - 2), "include")) first = p - 2;
-  for (std::size_t p = find_pair_ci(dane, 0, 'n', ':'); p < first;
-       p = find_pair_ci(dane, p + 1, 'n', ':'))
+  const std::string_view before_include = dane.substr(0, first);
+  for (std::size_t p = find_pair_ci(before_include, 0, 'n', ':'); p < first;
+       p = find_pair_ci(before_include, p + 1, 'n', ':'))
     if (p >= 9 && ascii::starts_with_ci(dane.substr(p - 9), "definition:")) first = p - 9;
   if (first == dane.size()) return first;
   const std::size_t t = find_last(dane, 0, first, ends.terminator());
