@@ -29,12 +29,20 @@ std::string substitute_parameters(std::string_view text, const std::vector<std::
   return out;
 }
 
-bool IncludeChain::admits(const std::string& path) const {
-  return !deep_enough() && std::find(paths_.begin(), paths_.end(), path) == paths_.end();
+const std::string& IncludeChain::key_of(File& f) {
+  if (!f.key) f.key = fs_.file_identity(f.path).value_or(f.path);
+  return *f.key;
+}
+
+bool IncludeChain::admits(const std::string& path) {
+  if (deep_enough()) return false;
+  File candidate{path, std::nullopt};
+  const std::string& key = key_of(candidate);
+  return std::none_of(files_.begin(), files_.end(), [&](File& f) { return key_of(f) == key; });
 }
 
 std::unique_ptr<InputFile> open_included(FileSystem& fs, const std::string& folder,
-                                         std::string_view relative, const IncludeChain& chain,
+                                         std::string_view relative, IncludeChain& chain,
                                          WarningSink* warnings, std::string& path) {
   if (chain.deep_enough()) return nullptr;
   const FoundPath found = find_ignoring_case(fs, folder, relative);

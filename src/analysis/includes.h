@@ -4,6 +4,7 @@
 // by the include's parameters.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,19 +24,29 @@ inline constexpr std::size_t kMaxIncludeDepth = 20;
 std::string substitute_parameters(std::string_view text, const std::vector<std::string>& params);
 
 /// The files being read, the outermost first: a file already among them is
-/// not read again, and nothing is read past kMaxIncludeDepth.
+/// not read again, and nothing is read past kMaxIncludeDepth. Files are told
+/// apart by their identity where the file system gives one, so that another
+/// spelling of a file being read (letter case on Windows, "..", a link) does
+/// not read it again.
 class IncludeChain {
  public:
-  explicit IncludeChain(std::string outermost) { paths_.push_back(std::move(outermost)); }
+  IncludeChain(FileSystem& fs, std::string outermost) : fs_(fs) { enter(std::move(outermost)); }
   /// Whether `path` may be read now, included by the innermost file.
-  bool admits(const std::string& path) const;
-  bool deep_enough() const { return paths_.size() > kMaxIncludeDepth; }
-  void enter(std::string path) { paths_.push_back(std::move(path)); }
-  void leave() { paths_.pop_back(); }
-  const std::string& innermost() const { return paths_.back(); }
+  bool admits(const std::string& path);
+  bool deep_enough() const { return files_.size() > kMaxIncludeDepth; }
+  void enter(std::string path) { files_.push_back({std::move(path), std::nullopt}); }
+  void leave() { files_.pop_back(); }
+  const std::string& innermost() const { return files_.back().path; }
 
  private:
-  std::vector<std::string> paths_;
+  struct File {
+    std::string path;
+    std::optional<std::string> key;  // asked for only once an include is met
+  };
+  const std::string& key_of(File& f);
+
+  FileSystem& fs_;
+  std::vector<File> files_;
 };
 
 /// Opens the included file `relative` (as written in the include) below
@@ -43,7 +54,7 @@ class IncludeChain {
 /// `chain.innermost()`, when it is missing or cannot be opened; null without
 /// one when the chain does not admit it. `path` is set to where it is.
 std::unique_ptr<InputFile> open_included(FileSystem& fs, const std::string& folder,
-                                         std::string_view relative, const IncludeChain& chain,
+                                         std::string_view relative, IncludeChain& chain,
                                          WarningSink* warnings, std::string& path);
 
 }  // namespace kirsal

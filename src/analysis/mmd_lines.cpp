@@ -117,7 +117,7 @@ class Rozwijacz {
         warnings_(warnings),
         katalog_(path.substr(0, path.find_last_of(kSeparator == '\\' ? "\\/" : "/") + 1)),
         skaner_(w),
-        lancuch_(path) {}
+        lancuch_(fs, path) {}
 
   // One file's lines: `parametry` null for the vehicle file itself.
   class Plik {

@@ -6,6 +6,7 @@
 // go through the rules.
 
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -106,7 +107,8 @@ void apply_rules_to_block(std::string_view block, LineEnds ends, const Codec& co
 class T3dParser {
  public:
   T3dParser(const Codec& codec, const T3dIncludes* includes)
-      : codec_(codec), includes_(includes), chain_(includes ? includes->path : std::string()) {
+      : codec_(codec), includes_(includes) {
+    if (includes) chain_.emplace(includes->fs, includes->path);
     st_.model.wczytano = true;
   }
 
@@ -131,7 +133,7 @@ class T3dParser {
 
   const Codec& codec_;
   const T3dIncludes* includes_;
-  IncludeChain chain_;
+  std::optional<IncludeChain> chain_;  // with includes only
   TextModelState st_;
 };
 
@@ -178,15 +180,15 @@ void T3dParser::include(std::string_view line) {
   if (file.empty()) return;
   std::string path;
   const auto opened = open_included(includes_->fs, includes_->katalog_danych, codec_.decode(file),
-                                    chain_, includes_->warnings, path);
+                                    *chain_, includes_->warnings, path);
   if (!opened) return;
   // A file that cannot be read adds nothing: what it added is taken back.
   const std::size_t count = st_.model.liczba();
   const char last_state = count > 0 ? st_.model.selfillum(count - 1) : 0;
   const bool awaiting = st_.czeka_selfillum;
-  chain_.enter(path);
+  chain_->enter(path);
   const bool ok = read(*opened, &params);
-  chain_.leave();
+  chain_->leave();
   if (!ok) {
     st_.model.obetnij(count);
     if (count > 0) st_.model.ustaw_selfillum(last_state);
