@@ -23,8 +23,10 @@ const kirsal::Collation& collation() {
 
 // Paths as the discovery lists them: shared folders, mixed letter case.
 std::vector<std::string> paths() {
-  static const char* const kKinds[] = {"Elektryczne", "spalinowe", "EZT", "Wagony_osobowe", "wagony_towarowe"};
-  static const char* const kMakers[] = {"Korvel", "strana", "Mitorba", "LENDOR", "Syka", "Ulfen", "gorpa", "Wiro"};
+  static const char* const kKinds[] = {"Elektryczne", "spalinowe", "EZT", "Wagony_osobowe",
+                                       "wagony_towarowe"};
+  static const char* const kMakers[] = {"Korvel", "strana", "Mitorba", "LENDOR",
+                                        "Syka",   "Ulfen",  "gorpa",   "Wiro"};
   std::vector<std::string> v;
   v.reserve(kPaths);
   std::uint64_t s = 42;
@@ -48,7 +50,9 @@ std::vector<std::string> paths() {
 
 std::vector<std::string> in_order() {
   auto v = paths();
-  std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return collation().compare(a, b) < 0; });
+  std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
+    return collation().compare(a, b) < 0;
+  });
   return v;
 }
 

@@ -29,7 +29,9 @@ class Rng {
   /// Log-uniform in [lo, hi]: many small files, a few large ones.
   double log_uniform(double lo, double hi);
   template <class T>
-  const T& pick(const std::vector<T>& v) { return v[next() % v.size()]; }
+  const T& pick(const std::vector<T>& v) {
+    return v[next() % v.size()];
+  }
 
  private:
   std::uint64_t s_;
@@ -49,8 +51,8 @@ struct Model {
   std::string dir;   // folder below Dynamic, '/'-separated, ending with '/'
   std::string stem;  // file name on disk without its extension
   Form form = Form::text;
-  bool names_early = false;  // binary: names chunk right after the header
-  bool broken_chain = false;  // binary: the header's size left 0, so no well-formed chunk file
+  bool names_early = false;       // binary: names chunk right after the header
+  bool broken_chain = false;      // binary: the header's size left 0, so no well-formed chunk file
   std::uint64_t text_size = 0;    // target size of the .t3d
   std::uint64_t binary_size = 0;  // target size of the .e3d
   std::uint64_t seed = 0;
@@ -72,11 +74,11 @@ struct Vehicle {
   std::string file;  // file name
   std::uint64_t seed = 0;
   bool wagon = false;
-  bool block = false;    // controls written as "key: { name rot ... }"
-  bool lf_only = false;  // lines end with LF alone, as from version control
+  bool block = false;                           // controls written as "key: { name rot ... }"
+  bool lf_only = false;                         // lines end with LF alone, as from version control
   std::string main_name, cab1_name, cab2_name;  // as written ("" = no line)
   int main_model = -1, cab1_model = -1, cab2_model = -1;  // -1: no such file
-  std::vector<Row> anim, moves, lamps;  // lamps: name without "_on"/"_off"
+  std::vector<Row> anim, moves, lamps;                    // lamps: name without "_on"/"_off"
 };
 
 struct SmallFile {

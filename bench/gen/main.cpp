@@ -55,26 +55,37 @@ Args parse(int argc, char** argv) {
       return argv[++i];
     };
     try {
-      if (k == "--out") a.out = value();
-      else if (k == "--seed") a.o.seed = std::stoull(value());
-      else if (k == "--scale") a.o.scale = std::stod(value());
-      else if (k == "--vehicles-factor") a.o.vehicles_factor = std::stoi(value());
-      else if (k == "--models-from") a.models_from = value();
-      else if (k == "--threads") a.threads = std::stoi(value());
-      else if (k == "--plan-only") a.plan_only = true;
-      else if (k == "--reuse") a.reuse = true;
+      if (k == "--out")
+        a.out = value();
+      else if (k == "--seed")
+        a.o.seed = std::stoull(value());
+      else if (k == "--scale")
+        a.o.scale = std::stod(value());
+      else if (k == "--vehicles-factor")
+        a.o.vehicles_factor = std::stoi(value());
+      else if (k == "--models-from")
+        a.models_from = value();
+      else if (k == "--threads")
+        a.threads = std::stoi(value());
+      else if (k == "--plan-only")
+        a.plan_only = true;
+      else if (k == "--reuse")
+        a.reuse = true;
       else if (k == "--help" || k == "-h") {
         std::fputs(kUsage, stdout);
         std::exit(0);
-      } else usage_error("unknown option " + k);
+      } else
+        usage_error("unknown option " + k);
     } catch (const std::logic_error&) {
       usage_error("bad value for " + k);
     }
   }
   if (a.out.empty() && !a.plan_only) usage_error("--out is required");
   if (a.o.scale <= 0 || a.o.scale > 100) usage_error("--scale must be in (0, 100]");
-  if (a.o.vehicles_factor < 1 || a.o.vehicles_factor > 100) usage_error("--vehicles-factor must be 1..100");
-  if (a.threads <= 0) a.threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  if (a.o.vehicles_factor < 1 || a.o.vehicles_factor > 100)
+    usage_error("--vehicles-factor must be 1..100");
+  if (a.threads <= 0)
+    a.threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
   return a;
 }
 
@@ -101,7 +112,8 @@ std::string read_all(const fs::path& p) {
 
 // Runs jobs on `threads` threads, largest first; the first error stops the rest.
 void run_jobs(std::vector<std::pair<std::uint64_t, std::function<void()>>>& jobs, int threads) {
-  std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(jobs.begin(), jobs.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::mutex m;
@@ -142,7 +154,8 @@ int main(int argc, char** argv) try {
   const Args a = parse(argc, argv);
   if (a.reuse && !a.out.empty()) {
     const std::string info = read_all(fs::path(a.out) / "bench-info.txt");
-    if (info_key(info, "format") == std::to_string(kFormat) && info_key(info, "seed") == std::to_string(a.o.seed) &&
+    if (info_key(info, "format") == std::to_string(kFormat) &&
+        info_key(info, "seed") == std::to_string(a.o.seed) &&
         info_key(info, "scale") == scale_text(a.o.scale) &&
         info_key(info, "vehicles_factor") == std::to_string(a.o.vehicles_factor)) {
       std::fputs(info.c_str(), stdout);
@@ -158,21 +171,26 @@ int main(int argc, char** argv) try {
     if (m.cab) ++n_cab;
     if (m.read) ++n_read;
   }
-  std::fprintf(stderr, "plan: %zu vehicle files, %zu folders, %zu models (%ld cab; %ld text, %ld binary, %ld both; %ld read), "
+  std::fprintf(stderr,
+               "plan: %zu vehicle files, %zu folders, %zu models (%ld cab; %ld text, %ld binary, "
+               "%ld both; %ld read), "
                "%ld findings expected\n",
-               inst.vehicles.size(), inst.folders.size(), inst.models.size(), n_cab, n_text, n_binary, n_both, n_read,
-               expected.total());
+               inst.vehicles.size(), inst.folders.size(), inst.models.size(), n_cab, n_text,
+               n_binary, n_both, n_read, expected.total());
   if (a.plan_only) return 0;
 
   const fs::path out = fs::absolute(a.out);
   const fs::path marker = out / ".kirsal-bench-gen";
   if (fs::exists(out) && !fs::is_empty(out) && !fs::exists(marker)) {
-    std::fprintf(stderr, "kirsal-bench-gen: %s exists and was not made by this program; not touching it\n", out.c_str());
+    std::fprintf(stderr,
+                 "kirsal-bench-gen: %s exists and was not made by this program; not touching it\n",
+                 out.c_str());
     return 2;
   }
   fs::create_directories(out);
   write_file(marker, "");
-  for (const char* old : {"bench-info.txt", "floor-whole.lst", "floor-ranges.lst", "kirsal.ini"}) fs::remove(out / old);
+  for (const char* old : {"bench-info.txt", "floor-whole.lst", "floor-ranges.lst", "kirsal.ini"})
+    fs::remove(out / old);
   fs::remove_all(out / "dane");
 
   fs::path from_dynamic;
@@ -181,8 +199,10 @@ int main(int argc, char** argv) try {
     const std::string scale = scale_text(a.o.scale);
     if (info_key(info, "seed") != std::to_string(a.o.seed) || info_key(info, "scale") != scale ||
         info_key(info, "format") != std::to_string(kFormat)) {
-      std::fprintf(stderr, "kirsal-bench-gen: %s is not a complete installation with seed %llu and scale %s\n",
-                   a.models_from.c_str(), static_cast<unsigned long long>(a.o.seed), scale.c_str());
+      std::fprintf(
+          stderr,
+          "kirsal-bench-gen: %s is not a complete installation with seed %llu and scale %s\n",
+          a.models_from.c_str(), static_cast<unsigned long long>(a.o.seed), scale.c_str());
       return 2;
     }
     from_dynamic = fs::absolute(a.models_from) / "dane" / "Dynamic";
@@ -217,7 +237,8 @@ int main(int argc, char** argv) try {
         } else {
           const auto bytes = bench::binary_model(inst.models[i]);
           std::FILE* f = std::fopen(p.c_str(), "wb");
-          if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+          if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+              std::fclose(f) != 0)
             throw std::runtime_error("cannot write " + p.string());
         }
         e3d_size[i] = fs::file_size(p);
@@ -246,10 +267,14 @@ int main(int argc, char** argv) try {
 
   // The configuration: the data folder and the one skipped cab prefix.
   const std::string data = (out / "dane").string();
-  if (data.find(';') != std::string::npos || data.find("  ") != std::string::npos || data.find('\t') != std::string::npos)
-    std::fprintf(stderr, "kirsal-bench-gen: warning: %s holds characters the configuration reader turns into spaces\n",
+  if (data.find(';') != std::string::npos || data.find("  ") != std::string::npos ||
+      data.find('\t') != std::string::npos)
+    std::fprintf(stderr,
+                 "kirsal-bench-gen: warning: %s holds characters the configuration reader turns "
+                 "into spaces\n",
                  data.c_str());
-  write_file(out / "kirsal.ini", "[sciezka_dostepu]\r\n" + data + "\r\n\r\n[Poczatki naw plikow kabin pomijanych]\r\n" +
+  write_file(out / "kirsal.ini", "[sciezka_dostepu]\r\n" + data +
+                                     "\r\n\r\n[Poczatki naw plikow kabin pomijanych]\r\n" +
                                      inst.skip_prefix + "\r\n");
 
   // What a run must read: every vehicle file, the text form of every read model
@@ -277,7 +302,8 @@ int main(int argc, char** argv) try {
       continue;
     }
     const bench::BinaryLayout l = bench::binary_layout(m);
-    if (l.size != e3d_size[i]) throw std::runtime_error(base + ".e3d does not have the planned size");
+    if (l.size != e3d_size[i])
+      throw std::runtime_error(base + ".e3d does not have the planned size");
     // A chunk file costs a few reads of its heads and its names chunk, a few KB.
     if (l.chunks) continue;
     if (l.names_end == l.size) {

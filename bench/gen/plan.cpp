@@ -11,9 +11,7 @@
 
 namespace bench {
 
-double Rng::log_uniform(double lo, double hi) {
-  return lo * std::exp(unit() * std::log(hi / lo));
-}
+double Rng::log_uniform(double lo, double hi) { return lo * std::exp(unit() * std::log(hi / lo)); }
 
 std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
   Rng r(a ^ (b * 0xD6E8FEB86659FD93ULL));
@@ -45,57 +43,129 @@ struct AnimKind {
 };
 
 const AnimKind kAnim[] = {
-    {"animwheelprefix:", "kolo", true},       {"animpantprefix:", "pantograf", false},
-    {"animdoorprefix:", "drzwi", true},       {"animrodprefix:", "korbowod", false},
-    {"animpistonprefix:", "tlok", false},     {"animmirrorprefix:", "lusterko", false},
+    {"animwheelprefix:", "kolo", true},         {"animpantprefix:", "pantograf", false},
+    {"animdoorprefix:", "drzwi", true},         {"animrodprefix:", "korbowod", false},
+    {"animpistonprefix:", "tlok", false},       {"animmirrorprefix:", "lusterko", false},
     {"animwiperprefix:", "wycieraczka", false}, {"animbufferprefix:", "zderzak", true},
-    {"animcouplerprefix:", "sprzeg", true},   {"animbogieprefix:", "wozek", true},
-    {"animwindowprefix:", "okno", true},      {"animstepprefix:", "stopien", true},
-    {"animhoseprefix:", "przewod", true},     {"animsmokeprefix:", "dym", false},
-    {"animshutterprefix:", "zaluzja", false}, {"animfanprefix:", "wentylator", false},
+    {"animcouplerprefix:", "sprzeg", true},     {"animbogieprefix:", "wozek", true},
+    {"animwindowprefix:", "okno", true},        {"animstepprefix:", "stopien", true},
+    {"animhoseprefix:", "przewod", true},       {"animsmokeprefix:", "dym", false},
+    {"animshutterprefix:", "zaluzja", false},   {"animfanprefix:", "wentylator", false},
 };
 
 // Parts of a body. None of them begins with an animation prefix, so only the
 // planted faults make a prefix go missing.
-const std::vector<std::string> kBody = {
-    "pudlo", "rama", "dach", "podloga", "reflektor", "latarnia", "szyba", "porecz",
-    "oslona", "maska", "komin", "zbiornik", "kabina_zew", "napis", "numer", "izolator",
-    "rezystor", "sprezarka", "akumulator", "podest", "uchwyt", "drabinka", "klapa",
-    "kratka", "tablica", "uszczelka", "\x9c" "ruba", "\xb3\xb9" "cznik", "wska\x9f" "nik",
-    "Belka", "Os_zestawu", "hak", "lampa_sygnalowa", "zawor"};
+const std::vector<std::string> kBody = {"pudlo",
+                                        "rama",
+                                        "dach",
+                                        "podloga",
+                                        "reflektor",
+                                        "latarnia",
+                                        "szyba",
+                                        "porecz",
+                                        "oslona",
+                                        "maska",
+                                        "komin",
+                                        "zbiornik",
+                                        "kabina_zew",
+                                        "napis",
+                                        "numer",
+                                        "izolator",
+                                        "rezystor",
+                                        "sprezarka",
+                                        "akumulator",
+                                        "podest",
+                                        "uchwyt",
+                                        "drabinka",
+                                        "klapa",
+                                        "kratka",
+                                        "tablica",
+                                        "uszczelka",
+                                        "\x9c"
+                                        "ruba",
+                                        "\xb3\xb9"
+                                        "cznik",
+                                        "wska\x9f"
+                                        "nik",
+                                        "Belka",
+                                        "Os_zestawu",
+                                        "hak",
+                                        "lampa_sygnalowa",
+                                        "zawor"};
 
 const std::vector<std::string> kCabParts = {
-    "pulpit", "fotel", "sciana_kab", "sufit_kab", "podloga_kab", "szyba_czolowa",
-    "szafa_wn", "panel", "oslona_pulpitu", "g\xb3o\x9cnik", "lusterko_wew", "gasnica",
-    "wieszak", "polka", "drzwi_kab", "okno_boczne_kab"};
+    "pulpit",   "fotel", "sciana_kab",     "sufit_kab",      "podloga_kab",  "szyba_czolowa",
+    "szafa_wn", "panel", "oslona_pulpitu", "g\xb3o\x9cnik",  "lusterko_wew", "gasnica",
+    "wieszak",  "polka", "drzwi_kab",      "okno_boczne_kab"};
 
-const std::vector<std::string> kMoves = {
-    "nastawnik", "bocznik", "kierunek", "hamulec_zespolony", "hamulec_pomocniczy",
-    "wylacznik_szybki", "przetwornica_wl", "sprezarka_wl", "pantograf_przod_wl",
-    "pantograf_tyl_wl", "syrena", "gwizdawka", "czuwak_przycisk", "shp_przycisk",
-    "oswietlenie_kab", "reflektory_wl", "wycieraczki_wl", "ogrzewanie_wl", "piasecznica",
-    "radio_wl", "drzwi_lewe_wl", "drzwi_prawe_wl", "odluzniacz", "amperomierz",
-    "woltomierz", "manometr_zb", "manometr_cyl", "predkosciomierz", "zegar", "kluczyk",
-    "bateria_wl", "tempomat"};
+const std::vector<std::string> kMoves = {"nastawnik",
+                                         "bocznik",
+                                         "kierunek",
+                                         "hamulec_zespolony",
+                                         "hamulec_pomocniczy",
+                                         "wylacznik_szybki",
+                                         "przetwornica_wl",
+                                         "sprezarka_wl",
+                                         "pantograf_przod_wl",
+                                         "pantograf_tyl_wl",
+                                         "syrena",
+                                         "gwizdawka",
+                                         "czuwak_przycisk",
+                                         "shp_przycisk",
+                                         "oswietlenie_kab",
+                                         "reflektory_wl",
+                                         "wycieraczki_wl",
+                                         "ogrzewanie_wl",
+                                         "piasecznica",
+                                         "radio_wl",
+                                         "drzwi_lewe_wl",
+                                         "drzwi_prawe_wl",
+                                         "odluzniacz",
+                                         "amperomierz",
+                                         "woltomierz",
+                                         "manometr_zb",
+                                         "manometr_cyl",
+                                         "predkosciomierz",
+                                         "zegar",
+                                         "kluczyk",
+                                         "bateria_wl",
+                                         "tempomat"};
 
 const std::vector<std::string> kMoveKeys = {
-    "ctrl_main:", "ctrl_shunt:", "key_dir:", "brake_train:", "brake_loco:",
-    "sw_main:", "sw_converter:", "sw_compressor:", "sw_pant_front:", "sw_pant_rear:",
-    "bt_horn:", "bt_whistle:", "bt_alerter:", "bt_signal:", "sw_cablight:",
-    "sw_headlights:", "sw_wipers:", "sw_heating:", "bt_sand:", "sw_radio:",
-    "sw_door_left:", "sw_door_right:", "bt_release:", "gauge_current:", "gauge_voltage:",
-    "gauge_reservoir:", "gauge_cylinder:", "gauge_speed:", "gauge_clock:", "key_cab:",
-    "sw_battery:", "sw_cruise:"};
+    "ctrl_main:",       "ctrl_shunt:",     "key_dir:",       "brake_train:",   "brake_loco:",
+    "sw_main:",         "sw_converter:",   "sw_compressor:", "sw_pant_front:", "sw_pant_rear:",
+    "bt_horn:",         "bt_whistle:",     "bt_alerter:",    "bt_signal:",     "sw_cablight:",
+    "sw_headlights:",   "sw_wipers:",      "sw_heating:",    "bt_sand:",       "sw_radio:",
+    "sw_door_left:",    "sw_door_right:",  "bt_release:",    "gauge_current:", "gauge_voltage:",
+    "gauge_reservoir:", "gauge_cylinder:", "gauge_speed:",   "gauge_clock:",   "key_cab:",
+    "sw_battery:",      "sw_cruise:"};
 
-const std::vector<std::string> kLamps = {
-    "styczniki", "poslizg", "nadmiarowy", "wentylatory", "ogrzewanie", "drzwi", "czuwak",
-    "shp", "sprezarka", "przetwornica", "opory", "bocznikowanie", "jazda", "hamowanie",
-    "pantograf", "linia", "bateria", "wylacznik", "\xb3" "adowanie", "temperatura"};
+const std::vector<std::string> kLamps = {"styczniki",
+                                         "poslizg",
+                                         "nadmiarowy",
+                                         "wentylatory",
+                                         "ogrzewanie",
+                                         "drzwi",
+                                         "czuwak",
+                                         "shp",
+                                         "sprezarka",
+                                         "przetwornica",
+                                         "opory",
+                                         "bocznikowanie",
+                                         "jazda",
+                                         "hamowanie",
+                                         "pantograf",
+                                         "linia",
+                                         "bateria",
+                                         "wylacznik",
+                                         "\xb3"
+                                         "adowanie",
+                                         "temperatura"};
 
 const char* const kKinds[] = {"Elektryczne", "Spalinowe", "EZT", "Parowe"};
 const char* const kWagonKinds[] = {"Wagony_osobowe", "Wagony_towarowe"};
-const char* const kSyllables[] = {"ko", "ra", "vel", "stra", "na", "mi", "tor", "ba", "len",
-                                  "dor", "sy", "ka", "ul", "fen", "gor", "pa", "wi", "ro"};
+const char* const kSyllables[] = {"ko",  "ra", "vel", "stra", "na",  "mi",  "tor", "ba", "len",
+                                  "dor", "sy", "ka",  "ul",   "fen", "gor", "pa",  "wi", "ro"};
 
 std::string upper_first(std::string s) {
   if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 32);
@@ -149,7 +219,8 @@ void size_model(Rng& r, Model& m) {
 
 // Submodels to reach a count that grows with the model's size.
 long submodel_count(const Model& m, long at_least) {
-  const double mb = static_cast<double>(m.form == Form::binary ? m.binary_size * 2 : m.text_size) / kMB;
+  const double mb =
+      static_cast<double>(m.form == Form::binary ? m.binary_size * 2 : m.text_size) / kMB;
   return std::max<long>(at_least, 20 + static_cast<long>(mb * 35.0));
 }
 
@@ -165,12 +236,12 @@ struct Folder {
   std::string dir;
   std::string series;
   bool wagon = false;
-  std::string model_dir;    // "" or "modele/"
-  std::string model_ref;    // the same as written in vehicle files: "" or "modele\"
-  std::vector<int> mains;   // model indexes
+  std::string model_dir;   // "" or "modele/"
+  std::string model_ref;   // the same as written in vehicle files: "" or "modele\"
+  std::vector<int> mains;  // model indexes
   std::vector<int> cabs;
-  std::vector<Row> anim;    // prefixes of the folder's vehicles
-  std::vector<Row> moves;   // the cab controls
+  std::vector<Row> anim;   // prefixes of the folder's vehicles
+  std::vector<Row> moves;  // the cab controls
   std::vector<Row> lamps;
   long variants = 0;
 };
@@ -179,7 +250,8 @@ void plan_main_model(Rng& r, const Folder& f, Model& m) {
   NameSet names;
   std::vector<Submodel> subs;
   std::size_t missing = f.anim.size();
-  if (r.chance(kMissingPrefix)) missing = static_cast<std::size_t>(r.between(0, static_cast<long>(f.anim.size()) - 1));
+  if (r.chance(kMissingPrefix))
+    missing = static_cast<std::size_t>(r.between(0, static_cast<long>(f.anim.size()) - 1));
   for (std::size_t i = 0; i < f.anim.size(); ++i) {
     if (i == missing) continue;
     const long k = r.between(1, 6);
@@ -204,7 +276,9 @@ void plan_cab_model(Rng& r, const Folder& f, Model& m) {
   NameSet names;
   std::vector<Submodel> subs;
   for (const auto& mv : f.moves)
-    if (names.add(mv.name)) subs.push_back({r.chance(kOtherCase) ? other_case(r, mv.name) : mv.name, r.chance(0.7) ? '2' : char(0)});
+    if (names.add(mv.name))
+      subs.push_back(
+          {r.chance(kOtherCase) ? other_case(r, mv.name) : mv.name, r.chance(0.7) ? '2' : char(0)});
   std::vector<std::size_t> lamp_at;
   for (const auto& l : f.lamps) {
     const bool stated = r.chance(0.9);
@@ -237,7 +311,8 @@ void plan_folder_rows(Rng& r, Folder& f) {
   for (std::size_t i = kinds.size(); i > 1; --i) std::swap(kinds[i - 1], kinds[r.next() % i]);
   const long n_anim = f.wagon ? r.between(5, 8) : r.between(10, 14);
   for (long i = 0; i < n_anim && i < static_cast<long>(kinds.size()); ++i)
-    f.anim.push_back({kinds[static_cast<std::size_t>(i)]->key, kinds[static_cast<std::size_t>(i)]->prefix});
+    f.anim.push_back(
+        {kinds[static_cast<std::size_t>(i)]->key, kinds[static_cast<std::size_t>(i)]->prefix});
 
   if (f.wagon) {
     const long doors = r.between(2, 8);
@@ -251,7 +326,8 @@ void plan_folder_rows(Rng& r, Folder& f) {
   for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[r.next() % i]);
   for (long i = 0; i < n_moves; ++i) {
     if (i < static_cast<long>(order.size()))
-      f.moves.push_back({kMoveKeys[order[static_cast<std::size_t>(i)]], kMoves[order[static_cast<std::size_t>(i)]]});
+      f.moves.push_back({kMoveKeys[order[static_cast<std::size_t>(i)]],
+                         kMoves[order[static_cast<std::size_t>(i)]]});
     else if (i % 2)
       f.moves.push_back({"bt_" + two_digits(i) + ":", "przycisk_" + two_digits(i)});
     else
@@ -260,7 +336,8 @@ void plan_folder_rows(Rng& r, Folder& f) {
   const long n_lamps = r.between(10, 40);
   for (long i = 0; i < n_lamps; ++i) {
     if (i < static_cast<long>(kLamps.size()))
-      f.lamps.push_back({"i-" + std::to_string(i) + "_" + ascii_lower(kLamps[static_cast<std::size_t>(i)].substr(0, 3)) + ":",
+      f.lamps.push_back({"i-" + std::to_string(i) + "_" +
+                             ascii_lower(kLamps[static_cast<std::size_t>(i)].substr(0, 3)) + ":",
                          "kontrolka_" + kLamps[static_cast<std::size_t>(i)]});
     else
       f.lamps.push_back({"i-lamp" + two_digits(i) + ":", "kontrolka_" + two_digits(i)});
@@ -330,9 +407,13 @@ Installation plan_installation(const Options& o) {
                std::to_string(10 + fi);
     const long depth = r.between(2, 4);
     const std::string kind = f.wagon ? kWagonKinds[r.next() % 2] : kKinds[r.next() % 4];
-    if (depth == 2) f.dir = maker + "/" + f.series + "/";
-    else if (depth == 3) f.dir = kind + "/" + maker + "/" + f.series + "/";
-    else f.dir = kind + "/" + maker + "/" + f.series + "/wersja_" + std::string(1, static_cast<char>('a' + r.between(0, 3))) + "/";
+    if (depth == 2)
+      f.dir = maker + "/" + f.series + "/";
+    else if (depth == 3)
+      f.dir = kind + "/" + maker + "/" + f.series + "/";
+    else
+      f.dir = kind + "/" + maker + "/" + f.series + "/wersja_" +
+              std::string(1, static_cast<char>('a' + r.between(0, 3))) + "/";
     if (r.chance(0.2)) {
       f.model_dir = "modele/";
       f.model_ref = "modele\\";
@@ -346,8 +427,10 @@ Installation plan_installation(const Options& o) {
     for (long i = 0; i < n_mains; ++i) {
       Model m;
       m.dir = f.dir + f.model_dir;
-      m.stem = ascii_lower(f.series) + (i ? "_" + std::string(1, static_cast<char>('a' + i)) : std::string());
-      m.seed = mix(mix(o.seed, 1000 + static_cast<std::uint64_t>(fi)), 100 + static_cast<std::uint64_t>(i));
+      m.stem = ascii_lower(f.series) +
+               (i ? "_" + std::string(1, static_cast<char>('a' + i)) : std::string());
+      m.seed = mix(mix(o.seed, 1000 + static_cast<std::uint64_t>(fi)),
+                   100 + static_cast<std::uint64_t>(i));
       Rng mr(m.seed);
       size_model(mr, m);
       plan_main_model(mr, f, m);
@@ -360,10 +443,11 @@ Installation plan_installation(const Options& o) {
       for (long i = 0; i < n_cabs; ++i) {
         Model m;
         m.dir = f.dir + f.model_dir;
-        m.stem = (i == 1 && spare ? inst.skip_prefix : std::string("kabina_")) + ascii_lower(f.series) +
-                 (i ? "_b" : "");
+        m.stem = (i == 1 && spare ? inst.skip_prefix : std::string("kabina_")) +
+                 ascii_lower(f.series) + (i ? "_b" : "");
         m.cab = true;
-        m.seed = mix(mix(o.seed, 1000 + static_cast<std::uint64_t>(fi)), 200 + static_cast<std::uint64_t>(i));
+        m.seed = mix(mix(o.seed, 1000 + static_cast<std::uint64_t>(fi)),
+                     200 + static_cast<std::uint64_t>(i));
         Rng mr(m.seed);
         size_model(mr, m);
         plan_cab_model(mr, f, m);
@@ -387,12 +471,15 @@ Installation plan_installation(const Options& o) {
     const long total = f.variants * o.vehicles_factor;
     for (long vi = 0; vi < total; ++vi) {
       Vehicle v;
-      v.seed = mix(mix(o.seed, 1000 + static_cast<std::uint64_t>(fi)), 10000 + static_cast<std::uint64_t>(vi));
+      v.seed = mix(mix(o.seed, 1000 + static_cast<std::uint64_t>(fi)),
+                   10000 + static_cast<std::uint64_t>(vi));
       Rng r(v.seed);
       v.dir = f.dir;
       v.wagon = f.wagon;
-      static const char* const kLiveries[] = {"", "_zielony", "_niebieski", "_czerwony", "_stary", "_muzeum"};
-      v.file = f.series + "-" + std::to_string(100 + vi) + kLiveries[r.next() % 6] + (r.chance(0.01) ? ".MMD" : ".mmd");
+      static const char* const kLiveries[] = {"",          "_zielony", "_niebieski",
+                                              "_czerwony", "_stary",   "_muzeum"};
+      v.file = f.series + "-" + std::to_string(100 + vi) + kLiveries[r.next() % 6] +
+               (r.chance(0.01) ? ".MMD" : ".mmd");
       const int main = f.mains[static_cast<std::size_t>(vi) % f.mains.size()];
       v.main_model = main;
       v.main_name = model_file_name(f, inst.models[static_cast<std::size_t>(main)], r);
@@ -426,7 +513,8 @@ Installation plan_installation(const Options& o) {
         }
         if (r.chance(kMisspeltMove)) {
           const auto at = static_cast<std::size_t>(r.between(0, static_cast<long>(v.moves.size())));
-          v.moves.insert(v.moves.begin() + static_cast<long>(at), Row{"sw_extra:", "nastawnik_stary"});
+          v.moves.insert(v.moves.begin() + static_cast<long>(at),
+                         Row{"sw_extra:", "nastawnik_stary"});
         }
         if (r.chance(kMissingLamp)) v.lamps.push_back({"i-extra:", "kontrolka_dodatkowa"});
         v.block = r.chance(kBlockSyntax);
@@ -439,7 +527,9 @@ Installation plan_installation(const Options& o) {
 
 namespace {
 
-bool equals_ci(const std::string& a, const std::string& b) { return ascii_lower(a) == ascii_lower(b); }
+bool equals_ci(const std::string& a, const std::string& b) {
+  return ascii_lower(a) == ascii_lower(b);
+}
 
 const Submodel* find_ci(const Model& m, const std::string& name) {
   for (const auto& s : m.submodels)
@@ -456,7 +546,8 @@ bool starts_ci(const std::string& s, const std::string& p) {
 Findings expected_findings(Installation& inst) {
   Findings f;
   for (const Vehicle& v : inst.vehicles) {
-    if (!v.main_name.empty() && v.main_model >= 0) inst.models[static_cast<std::size_t>(v.main_model)].read = true;
+    if (!v.main_name.empty() && v.main_model >= 0)
+      inst.models[static_cast<std::size_t>(v.main_model)].read = true;
     if (!v.anim.empty()) {
       if (v.main_model < 0) {
         ++f.r1;
@@ -465,7 +556,10 @@ Findings expected_findings(Installation& inst) {
         for (const Row& a : v.anim) {
           bool found = false;
           for (const auto& s : m.submodels)
-            if (starts_ci(s.name, a.name)) { found = true; break; }
+            if (starts_ci(s.name, a.name)) {
+              found = true;
+              break;
+            }
           if (!found) ++f.r3;
         }
       }

@@ -53,25 +53,56 @@ std::string numbers(Rng& r, int count, double range) {
 
 // Lines the checker passes over: physics, sounds, lights, couplers, comments.
 void filler(std::string& out, Rng& r, long count) {
-  static const char* const kSounds[] = {"engine", "ventilator", "transmission", "brake",
-                                        "horn1", "horn2", "compressor", "converter",
-                                        "departuresignal", "doorclose", "dooropen", "relay"};
-  static const char* const kParams[] = {"Param.", "Load:", "Dimensions:", "Wheels:", "Brake:",
-                                        "Doors:", "BuffCoupl.", "TurboPos:", "Cntrl.",
-                                        "Security:", "Light:", "Power:", "Engine:", "Switches:"};
-  static const char* const kWords[] = {"M", "Mred", "Vmax", "PWR", "SandCap", "HeatingP",
-                                       "LightP", "L", "H", "W", "Cx", "Floor", "D", "Ad",
-                                       "Tracking", "NBpA", "MBF", "Size", "MaxBrakePress",
-                                       "BCN", "BCR", "BCD", "BCM", "BCS", "HiPP", "LoPP",
-                                       "CompressorSpeed", "Vol", "Ftmax", "Fmax", "Rmax"};
+  static const char* const kSounds[] = {
+      "engine",     "ventilator", "transmission",    "brake",     "horn1",    "horn2",
+      "compressor", "converter",  "departuresignal", "doorclose", "dooropen", "relay"};
+  static const char* const kParams[] = {
+      "Param.",    "Load:",  "Dimensions:", "Wheels:", "Brake:", "Doors:",  "BuffCoupl.",
+      "TurboPos:", "Cntrl.", "Security:",   "Light:",  "Power:", "Engine:", "Switches:"};
+  static const char* const kWords[] = {"M",
+                                       "Mred",
+                                       "Vmax",
+                                       "PWR",
+                                       "SandCap",
+                                       "HeatingP",
+                                       "LightP",
+                                       "L",
+                                       "H",
+                                       "W",
+                                       "Cx",
+                                       "Floor",
+                                       "D",
+                                       "Ad",
+                                       "Tracking",
+                                       "NBpA",
+                                       "MBF",
+                                       "Size",
+                                       "MaxBrakePress",
+                                       "BCN",
+                                       "BCR",
+                                       "BCD",
+                                       "BCM",
+                                       "BCS",
+                                       "HiPP",
+                                       "LoPP",
+                                       "CompressorSpeed",
+                                       "Vol",
+                                       "Ftmax",
+                                       "Fmax",
+                                       "Rmax"};
   for (long i = 0; i < count; ++i) {
     const double u = r.unit();
     if (u < 0.08) {
       out += "// ";
-      static const char* const kNotes[] = {
-          "poprawione parametry hamulca", "wartosci z dokumentacji DTR",
-          "d\xbcwi\xea" "k silnika nagrany na postoju", "\x9cwiat\xb3" "a wg instrukcji",
-          "TODO: sprawdzi\xe6 po\xb3o\xbf" "enie pantografu", "wersja z 2019 roku"};
+      static const char* const kNotes[] = {"poprawione parametry hamulca",
+                                           "wartosci z dokumentacji DTR",
+                                           "d\xbcwi\xea"
+                                           "k silnika nagrany na postoju",
+                                           "\x9cwiat\xb3"
+                                           "a wg instrukcji",
+                                           "TODO: sprawdzi\xe6 po\xb3o\xbf"
+                                           "enie pantografu",
+                                           "wersja z 2019 roku"};
       out += kNotes[r.next() % 6];
       out += kCrLf;
     } else if (u < 0.12) {
@@ -91,13 +122,19 @@ void filler(std::string& out, Rng& r, long count) {
       }
       line(out, r, {s});
     } else if (u < 0.70) {
-      std::string f = std::string(kSounds[r.next() % 12]) + std::to_string(r.between(1, 4)) + ".wav";
-      line(out, r, {std::string(kSounds[r.next() % 12]) + ":", f, numbers(r, static_cast<int>(r.between(1, 4)), 2)});
+      std::string f =
+          std::string(kSounds[r.next() % 12]) + std::to_string(r.between(1, 4)) + ".wav";
+      line(out, r,
+           {std::string(kSounds[r.next() % 12]) + ":", f,
+            numbers(r, static_cast<int>(r.between(1, 4)), 2)});
     } else if (u < 0.85) {
-      line(out, r, {"table" + std::to_string(r.between(1, 40)) + ":", numbers(r, static_cast<int>(r.between(4, 10)), 100)});
+      line(out, r,
+           {"table" + std::to_string(r.between(1, 40)) + ":",
+            numbers(r, static_cast<int>(r.between(4, 10)), 100)});
     } else {
-      line(out, r, {"light" + std::to_string(r.between(1, 12)) + ":", std::to_string(r.between(0, 8)),
-                    std::to_string(r.between(0, 8)), std::to_string(r.between(0, 8))});
+      line(out, r,
+           {"light" + std::to_string(r.between(1, 12)) + ":", std::to_string(r.between(0, 8)),
+            std::to_string(r.between(0, 8)), std::to_string(r.between(0, 8))});
     }
   }
 }
@@ -119,13 +156,16 @@ std::string vehicle_file_text(const Vehicle& v) {
   out += "// Plik pojazdu ";
   out += v.file;
   out += kCrLf;
-  out += "// Definicja fizyki, d\xbcwi\xea" "k\xf3w i modeli; nie zmienia\xe6 bez potrzeby";
+  out +=
+      "// Definicja fizyki, d\xbcwi\xea"
+      "k\xf3w i modeli; nie zmienia\xe6 bez potrzeby";
   out += kCrLf;
   filler(out, r, r.between(40, 160));
 
   if (r.chance(0.1)) out += "//models: stary_model.t3d\r\n";
   if (!v.main_name.empty()) line(out, r, {"models:", v.main_name, "tekstura.dds"});
-  if (r.chance(0.1)) line(out, r, {"lowpolymodels:", "lod_" + std::to_string(r.between(1, 3)) + ".t3d"});
+  if (r.chance(0.1))
+    line(out, r, {"lowpolymodels:", "lod_" + std::to_string(r.between(1, 3)) + ".t3d"});
   filler(out, r, r.between(0, 6));
   if (!v.cab1_name.empty()) line(out, r, {"cab1model:", v.cab1_name});
   if (!v.cab2_name.empty()) line(out, r, {"cab2model:", v.cab2_name});
@@ -137,8 +177,10 @@ std::string vehicle_file_text(const Vehicle& v) {
   for (std::size_t i = 0; i < v.moves.size(); ++i) {
     const Row& m = v.moves[i];
     if (v.block)
-      line(out, r, {m.key, "{", m.name, motion(r), numbers(r, 3, 1), "soundinc:", "klik" + std::to_string(i % 5) + ".wav",
-                    "sounddec:", "klak" + std::to_string(i % 3) + ".wav", "}"});
+      line(out, r,
+           {m.key, "{", m.name, motion(r), numbers(r, 3, 1),
+            "soundinc:", "klik" + std::to_string(i % 5) + ".wav",
+            "sounddec:", "klak" + std::to_string(i % 3) + ".wav", "}"});
     else
       line(out, r, {m.key, m.name, motion(r), numbers(r, static_cast<int>(r.between(1, 6)), 2)});
     if (r.chance(0.1)) filler(out, r, r.between(1, 4));
@@ -197,7 +239,8 @@ std::uint64_t write_text_model(const Model& m, const std::string& path) {
   std::uint64_t written = 0;
   auto flush = [&] {
     if (m.lf_only) std::erase(out, '\r');
-    if (std::fwrite(out.data(), 1, out.size(), f) != out.size()) throw std::runtime_error("short write " + path);
+    if (std::fwrite(out.data(), 1, out.size(), f) != out.size())
+      throw std::runtime_error("short write " + path);
     written += out.size();
     out.clear();
   };
@@ -220,20 +263,24 @@ std::uint64_t write_text_model(const Model& m, const std::string& path) {
     out += up ? "Name:" : "name:";
     out += r.chance(0.1) ? "\t" : " ";
     out += s.name;
-    out += up ? "\r\nAnim: false\r\nAmbient: 160 160 160\r\nDiffuse: 200 200 200\r\nSpecular: 255 255 255\r\n"
-              : "\r\nanim: false\r\nambient: 160 160 160\r\ndiffuse: 200 200 200\r\nspecular: 255 255 255\r\n";
+    out += up ? "\r\nAnim: false\r\nAmbient: 160 160 160\r\nDiffuse: 200 200 200\r\nSpecular: 255 "
+                "255 255\r\n"
+              : "\r\nanim: false\r\nambient: 160 160 160\r\ndiffuse: 200 200 200\r\nspecular: 255 "
+                "255 255\r\n";
     if (s.state) {
       out += up ? "SelfIllum: " : "selfillum: ";
       const bool on = s.state == '1';
       out += up ? (on ? "True" : "False") : (on ? "true" : "false");
       out += kCrLf;
     }
-    out += up ? "Wire: false\r\nWireSize: 1\r\nOpacity: 100\r\nMap: " : "wire: false\r\nwiresize: 1\r\nopacity: 100\r\nmap: ";
+    out += up ? "Wire: false\r\nWireSize: 1\r\nOpacity: 100\r\nMap: "
+              : "wire: false\r\nwiresize: 1\r\nopacity: 100\r\nmap: ";
     out += m.stem;
     out += '_';
     out += std::to_string(i % 7);
     out += ".dds\r\n";
-    out += up ? "MaxDistance: -1\r\nMinDistance: 0\r\nTransform:\r\n" : "maxdistance: -1\r\nmindistance: 0\r\ntransform:\r\n";
+    out += up ? "MaxDistance: -1\r\nMinDistance: 0\r\nTransform:\r\n"
+              : "maxdistance: -1\r\nmindistance: 0\r\ntransform:\r\n";
     out += "1 0 0 0\r\n0 1 0 0\r\n0 0 1 0\r\n";
     out += numbers(r, 3, 5);
     out += " 1\r\n";
@@ -273,7 +320,8 @@ Parts parts_of(const Model& m) {
   Parts p;
   const std::size_t n = m.submodels.size();
   p.sub = 8 + n * 256;
-  for (std::size_t k = 0; k <= n / 20; ++k) p.textures.push_back("tekstury\\" + m.stem + "_" + std::to_string(k) + ".dds");
+  for (std::size_t k = 0; k <= n / 20; ++k)
+    p.textures.push_back("tekstury\\" + m.stem + "_" + std::to_string(k) + ".dds");
   std::uint64_t tex = 0;
   for (const auto& t : p.textures) tex += t.size() + 1;
   p.tex = 8 + pad4(tex);
@@ -321,7 +369,8 @@ void put_noise(std::vector<unsigned char>& b, std::uint64_t n, Rng& r) {
   for (; i < n; ++i) p[i] = safe[r.next() & 0xFF];
 }
 
-void put_strings(std::vector<unsigned char>& b, const std::vector<std::string>& names, std::uint64_t chunk) {
+void put_strings(std::vector<unsigned char>& b, const std::vector<std::string>& names,
+                 std::uint64_t chunk) {
   const std::size_t end = b.size() + chunk - 8;
   for (const auto& s : names) {
     b.insert(b.end(), s.begin(), s.end());
@@ -331,9 +380,12 @@ void put_strings(std::vector<unsigned char>& b, const std::vector<std::string>& 
 }
 
 std::size_t first_marker(const std::vector<unsigned char>& b) {
-  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+  auto lower = [](unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+  };
   for (std::size_t i = 0; i + 4 <= b.size(); ++i)
-    if (lower(b[i]) == 'n' && lower(b[i + 1]) == 'a' && lower(b[i + 2]) == 'm' && b[i + 3] == '0') return i;
+    if (lower(b[i]) == 'n' && lower(b[i + 1]) == 'a' && lower(b[i + 2]) == 'm' && b[i + 3] == '0')
+      return i;
   return b.size();
 }
 

@@ -120,10 +120,12 @@ std::string linia_wyniku(const Uwaga& u) {
       linia += " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.";
       break;
     case RodzajUwagi::kBrakModeluKabiny:
-      linia += " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " + u.model;
+      linia +=
+          " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " + u.model;
       break;
     case RodzajUwagi::kBrakSubmodelu:
-      linia += " Plik t3d: " + u.model + " Brak submodelu: " + u.submodel + " z wpisu mmd: " + u.klucz;
+      linia +=
+          " Plik t3d: " + u.model + " Brak submodelu: " + u.submodel + " z wpisu mmd: " + u.klucz;
       break;
     case RodzajUwagi::kSelfIllumFalse:
       linia += " Plik t3d: " + u.model + " Submodel: " + u.submodel + " ma SelfIllum na False";
@@ -149,7 +151,8 @@ std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string&
 }
 
 std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& mmd,
-                                     const WpisyMmd& w, const OpcjeAnalizy& opcje, Srodowisko& env) {
+                                     const WpisyMmd& w, const OpcjeAnalizy& opcje,
+                                     Srodowisko& env) {
   Raport raport{kat, mmd, {}};
 
   // A model is read only when entries are checked against it: nothing else

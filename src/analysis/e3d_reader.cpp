@@ -9,8 +9,8 @@
 
 #include "analysis/model_reader.h"
 #include "platform/byte_buffer.h"
-#include "platform/line_cutter.h"
 #include "platform/byte_scan.h"
+#include "platform/line_cutter.h"
 
 namespace kirsal {
 
@@ -160,8 +160,9 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
   std::optional<NamesArea> area = chunk.area;
   bool error = chunk.read_error;
   // Room for a block and the bytes carried over, so that no read has to move the last one.
-  ByteBuffer buf(area || error ? 0
-                               : static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + 3, file.size())));
+  ByteBuffer buf(area || error
+                     ? 0
+                     : static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + 3, file.size())));
   if (!area && !error) {
     // The names start 8 bytes after the marker's first byte and run to the
     // third empty piece, or to the end of the file.
@@ -189,8 +190,7 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
   bool stopped = false;
   constexpr std::size_t kNamesBlock = 64 * 1024;
   while (!stopped && at < area->to) {
-    const auto want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, area->to - at));
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, area->to - at));
     buf.resize(want);
     const std::int64_t n = file.read_at(at, buf.data(), want);
     if (n < 0) {

@@ -17,7 +17,8 @@ std::string substitute_parameters(std::string_view text, const std::vector<std::
     std::size_t end = at + 2;
     std::size_t n = 0;
     for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end)
-      if (n <= params.size()) n = n * 10 + static_cast<std::size_t>(text[end] - '0');  // no overflow
+      if (n <= params.size())
+        n = n * 10 + static_cast<std::size_t>(text[end] - '0');  // no overflow
 
     if (end == at + 2 || end >= text.size() || text[end] != ')') continue;
     out.append(text.substr(done, at - done));

@@ -78,8 +78,7 @@ void SkanerMmd::logiczna(const std::string& linia) {
   skanuj_oczyszczona(linia, w_);
   if (!sekcje_) return;
   for (std::size_t i = ruchu; i < w_.wpisy_ruchu.size(); ++i) w_.wpisy_ruchu[i].kabiny = kabiny_;
-  for (std::size_t i = lampek; i < w_.wpisy_lampek.size(); ++i)
-    w_.wpisy_lampek[i].kabiny = kabiny_;
+  for (std::size_t i = lampek; i < w_.wpisy_lampek.size(); ++i) w_.wpisy_lampek[i].kabiny = kabiny_;
 }
 
 // Every vehicle file's bytes pass here once: the words are found through

@@ -24,9 +24,8 @@ namespace {
 // a piece between two others is "mov" or "rot" (" mov " in the cleaned
 // line). `text` turns a piece into the text that is stored.
 template <typename Holds, typename Text>
-void zastosuj(const std::string_view (&czesci)[3], std::size_t ile,
-              std::string_view klucz_zlozony, const Holds& holds, bool ruch, WpisyMmd& w,
-              const Text& text) {
+void zastosuj(const std::string_view (&czesci)[3], std::size_t ile, std::string_view klucz_zlozony,
+              const Holds& holds, bool ruch, WpisyMmd& w, const Text& text) {
   if (ile < 2) return;
   const std::string_view klucz = czesci[0];
   // Block syntax "key: { value ... }": the value is the piece after the
@@ -132,7 +131,8 @@ void skanuj_surowa(std::string_view data, const ByteMasks& m, std::size_t s, std
     if (p + 2 >= e) break;  // the word's third letter is past the line
     const char before = ascii::lower(data[p]);
     const char after = ascii::lower(data[p + 2]);
-    if (before == 'm' && after == 'd' && ascii::starts_with_ci(data.substr(p + 2, e - p - 2), "del"))
+    if (before == 'm' && after == 'd' &&
+        ascii::starts_with_ci(data.substr(p + 2, e - p - 2), "del"))
       model = true;
     if (!ruch && ((before == 'm' && after == 'v') || (before == 'r' && after == 't')) &&
         p > first && czy_odstep(data[p - 1]) && p + 3 < e && czy_odstep(data[p + 3]))

@@ -13,8 +13,8 @@ namespace kirsal {
 
 class WarningSink;
 
-struct WpisAnim {      // "anim...prefix:" entry
-  std::string klucz;   // piece 0
+struct WpisAnim {     // "anim...prefix:" entry
+  std::string klucz;  // piece 0
   std::string prefiks;
 };
 
@@ -23,16 +23,16 @@ struct WpisAnim {      // "anim...prefix:" entry
 inline constexpr std::uint8_t kKabina0 = 1, kKabina1 = 2, kKabina2 = 4;
 inline constexpr std::uint8_t kKabina(int n) { return static_cast<std::uint8_t>(1u << n); }
 
-struct WpisRuchu {     // line with " mov " or " rot "
+struct WpisRuchu {  // line with " mov " or " rot "
   std::string klucz;
   std::string nazwa;
   std::uint8_t kabiny = kKabina1 | kKabina2;
 };
 
-struct WpisLampki {    // one of the two rows of an "i-...:" entry
+struct WpisLampki {  // one of the two rows of an "i-...:" entry
   std::string klucz;
-  std::string nazwa;   // value + "_on" / "_off"
-  char oczekiwany;     // '1' on row, '2' off row
+  std::string nazwa;  // value + "_on" / "_off"
+  char oczekiwany;    // '1' on row, '2' off row
   std::uint8_t kabiny = kKabina1 | kKabina2;
 };
 
@@ -73,8 +73,8 @@ class SkanerMmd {
   WpisyMmd& w_;
   std::string blok_;
   bool w_bloku_ = false;
-  bool sekcje_ = false;        // a section line was seen
-  std::uint8_t kabiny_ = 0;    // the cabs of the rows from here on, once sections began
+  bool sekcje_ = false;      // a section line was seen
+  std::uint8_t kabiny_ = 0;  // the cabs of the rows from here on, once sections began
 };
 
 /// Reads the vehicle definition file at `path`. A file that cannot be read

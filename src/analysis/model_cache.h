@@ -54,7 +54,8 @@ class ModelCache {
     std::unordered_map<std::string, Path> paths;
     // Folders by the path that named them, and their listings by the folder's identity.
     std::unordered_map<std::string, std::shared_future<std::shared_ptr<const FoldedNames>>> folders;
-    std::unordered_map<std::string, std::shared_future<std::shared_ptr<const FoldedNames>>> listings;
+    std::unordered_map<std::string, std::shared_future<std::shared_ptr<const FoldedNames>>>
+        listings;
   };
   static constexpr std::size_t kShards = 64;
   using Shards = std::array<Shard, kShards>;

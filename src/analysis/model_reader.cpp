@@ -82,15 +82,16 @@ void Model::sort_folded() {
 bool Model::ma_poczatek(std::string_view folded_prefix) const {
   // The names sorted: those that begin with the prefix come first among
   // the names not below it.
-  const auto it = std::lower_bound(po_kolei_.begin(), po_kolei_.end(), folded_prefix,
-                                   [&](std::uint32_t i, std::string_view p) { return zlozona(i) < p; });
+  const auto it =
+      std::lower_bound(po_kolei_.begin(), po_kolei_.end(), folded_prefix,
+                       [&](std::uint32_t i, std::string_view p) { return zlozona(i) < p; });
   return it != po_kolei_.end() && zlozona(*it).starts_with(folded_prefix);
 }
 
 std::size_t Model::znajdz(std::string_view folded_name) const {
   if (sloty_.empty()) return npos;
   const std::size_t mask = sloty_.size() - 1;
-  for (std::size_t s = std::hash<std::string_view>{}(folded_name) & mask; sloty_[s] != 0;
+  for (std::size_t s = std::hash<std::string_view>{}(folded_name)&mask; sloty_[s] != 0;
        s = (s + 1) & mask)
     if (zlozona(sloty_[s] - 1) == folded_name) return sloty_[s] - 1;
   return npos;
@@ -130,9 +131,9 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
   const T3dIncludes includes{fs, katalog_danych, path, warnings};
   ParsedModel parsed;
   try {
-    parsed = binary ? parsuj_e3d(*file, codec)
-                    : katalog_danych.empty() ? parsuj_t3d(*file, codec)
-                                             : parsuj_t3d(*file, codec, includes);
+    parsed = binary                   ? parsuj_e3d(*file, codec)
+             : katalog_danych.empty() ? parsuj_t3d(*file, codec)
+                                      : parsuj_t3d(*file, codec, includes);
   } catch (const std::bad_alloc&) {
     // There, but more than this machine can hold: unreadable like any other.
     parsed.read_error = true;

@@ -59,7 +59,7 @@ struct Model {
   std::vector<char> selfillum_;
   std::string zlozone_;
   std::vector<std::size_t> koniec_zlozonej_;
-  std::vector<std::size_t> sloty_;  // open addressing: submodel + 1, 0 free
+  std::vector<std::size_t> sloty_;       // open addressing: submodel + 1, 0 free
   std::vector<std::uint32_t> po_kolei_;  // submodels by folded name, for ma_poczatek
 };
 
@@ -97,9 +97,8 @@ ParsedModel parsuj_t3d(InputFile& file, const Codec& codec, const T3dIncludes& i
 /// or unreadable (with a warning): not read (`wczytano` false). A text
 /// model's included files are below `katalog_danych`; none are read when it
 /// is empty.
-Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& path,
-                         bool binary, WarningSink* warnings,
-                         const std::string& katalog_danych = {});
+Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& path, bool binary,
+                         WarningSink* warnings, const std::string& katalog_danych = {});
 
 class ModelCache;
 

@@ -106,8 +106,7 @@ void apply_rules_to_block(std::string_view block, LineEnds ends, const Codec& co
 // include lines name in their place.
 class T3dParser {
  public:
-  T3dParser(const Codec& codec, const T3dIncludes* includes)
-      : codec_(codec), includes_(includes) {
+  T3dParser(const Codec& codec, const T3dIncludes* includes) : codec_(codec), includes_(includes) {
     if (includes) chain_.emplace(includes->fs, includes->path);
     st_.model.wczytano = true;
   }

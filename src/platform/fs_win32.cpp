@@ -145,15 +145,19 @@ class Win32FileSystem final : public FileSystem {
     return listing;
   }
 
-  std::optional<std::string> folder_identity(const std::string& path) override { return identity(path); }
-  std::optional<std::string> file_identity(const std::string& path) override { return identity(path); }
+  std::optional<std::string> folder_identity(const std::string& path) override {
+    return identity(path);
+  }
+  std::optional<std::string> file_identity(const std::string& path) override {
+    return identity(path);
+  }
 
   LockAttempt lock_file(const std::string& path) override {
     LockAttempt attempt;
     // Every sharing allowed, so the run's own writes and its delete go through.
     HANDLE h = CreateFileW(win32_path(path).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return attempt;
     if (GetFileType(h) != FILE_TYPE_DISK) {
       CloseHandle(h);
@@ -177,23 +181,24 @@ class Win32FileSystem final : public FileSystem {
   static std::optional<std::string> identity(const std::string& path) {
     // Backup semantics open a folder itself; links are followed to their target.
     Handle h(CreateFileW(win32_path(path).c_str(), FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h.valid()) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
     char id[40];
-    std::snprintf(id, sizeof id, "%08lx:%08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
-                  static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
+    std::snprintf(id, sizeof id, "%08lx:%08lx%08lx",
+                  static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                  static_cast<unsigned long>(info.nFileIndexHigh),
+                  static_cast<unsigned long>(info.nFileIndexLow));
     return std::string(id);
   }
 
  public:
-
   std::unique_ptr<InputFile> open_read(const std::string& path) override {
     HANDLE h = CreateFileW(win32_path(path).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     LARGE_INTEGER size;
     // Only files on a disk are read: a device name such as CON would wait for input.
@@ -205,23 +210,27 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool create_or_empty(const std::string& path) override {
-    Handle h(CreateFileW(win32_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle h(CreateFileW(win32_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     return h.valid();
   }
 
   bool append(const std::string& path, std::string_view bytes) override {
     // Append-only access: every write lands at the current end of the file.
-    Handle h(CreateFileW(win32_path(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle h(CreateFileW(win32_path(path).c_str(), FILE_APPEND_DATA,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) return false;
     if (bytes.empty()) return true;
     DWORD written = 0;
-    return WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
+    return WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) !=
+               0 &&
            written == bytes.size();
   }
 
-  bool delete_file(const std::string& path) override { return DeleteFileW(win32_path(path).c_str()) != 0; }
+  bool delete_file(const std::string& path) override {
+    return DeleteFileW(win32_path(path).c_str()) != 0;
+  }
 
   bool ignores_case() const override { return true; }
 };

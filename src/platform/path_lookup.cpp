@@ -80,8 +80,9 @@ std::string resolve_ignoring_case(FileSystem& fs, const std::string& folder,
 
 std::string resolve_folder_ignoring_case(FileSystem& fs, const std::string& folder,
                                          std::string_view name) {
-  std::string path = fs.ignores_case() ? folder + std::string(name)
-                                       : folder + match_entry(fs, folder, name, listed_each_time(fs)).path;
+  std::string path = fs.ignores_case()
+                         ? folder + std::string(name)
+                         : folder + match_entry(fs, folder, name, listed_each_time(fs)).path;
   path += kSeparator;
   return path;
 }

@@ -52,9 +52,9 @@ void record_signal(int sig) {
 
 void catch_interrupts() {
   for (const int sig : {SIGINT, SIGTERM}) {
-    struct sigaction old{};
+    struct sigaction old {};
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = record_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESETHAND;  // the second one takes its default course
@@ -89,8 +89,7 @@ std::string lock_folder() {
 
 std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& name) {
   // One lock file per user; the kernel drops the lock when the process ends.
-  const std::string path =
-      lock_folder() + "/" + name + "-" + std::to_string(::getuid()) + ".lock";
+  const std::string path = lock_folder() + "/" + name + "-" + std::to_string(::getuid()) + ".lock";
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return std::make_unique<FlockInstanceLock>(-1);  // cannot tell: let it run
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -1,8 +1,8 @@
 // Process-level services on Windows: arguments, console output, program folder, single instance.
 
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #include <shellapi.h>
 
 #include <atomic>
@@ -76,8 +76,8 @@ bool write_console(DWORD which, const std::string& utf8) {
 }
 
 bool valid_utf8(const std::string& s) {
-  return s.empty() ||
-         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()), nullptr, 0) > 0;
+  return s.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(),
+                                          static_cast<int>(s.size()), nullptr, 0) > 0;
 }
 
 // Redirected output takes the bytes as they are: no LF to CR LF translation.

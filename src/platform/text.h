@@ -50,8 +50,8 @@ class Codec {
   bool utf8_ = false;
   bool ascii_identity_ = true;  // bytes below 0x80 decode to themselves
   bool ascii_keys_exact_ = true;
-  std::array<std::string, 256> decoded_;            // UTF-8 of each byte
-  std::shared_ptr<const void> encode_map_;           // char32_t -> byte
+  std::array<std::string, 256> decoded_;    // UTF-8 of each byte
+  std::shared_ptr<const void> encode_map_;  // char32_t -> byte
   std::array<unsigned char, 256> folded_ascii_{};
 };
 

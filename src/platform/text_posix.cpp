@@ -81,9 +81,9 @@ class IcuCollation : public Collation {
   explicit IcuCollation(std::unique_ptr<icu::Collator> c) : collator_(std::move(c)) {}
   int compare(std::string_view a, std::string_view b) const override {
     UErrorCode status = U_ZERO_ERROR;
-    const auto r = collator_->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                          icu::StringPiece(b.data(), static_cast<int32_t>(b.size())),
-                                          status);
+    const auto r =
+        collator_->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                               icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
   }
   std::string sort_key(std::string_view s) const override {

@@ -67,16 +67,16 @@ class Win32Collation final : public Collation {
   int compare(std::string_view a, std::string_view b) const override {
     const std::wstring wa = win32::widen(a);
     const std::wstring wb = win32::widen(b);
-    const int r = CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE, wa.c_str(), -1, wb.c_str(), -1,
-                                  nullptr, nullptr, 0);
+    const int r = CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE, wa.c_str(), -1,
+                                  wb.c_str(), -1, nullptr, nullptr, 0);
     if (r == 0) return wa.compare(wb) < 0 ? -1 : (wa == wb ? 0 : 1);
     return r - CSTR_EQUAL;
   }
 
   std::string sort_key(std::string_view s) const override {
     const std::wstring ws = win32::widen(s);
-    const int n = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, ws.c_str(), -1,
-                                nullptr, 0, nullptr, nullptr, 0);
+    const int n = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE,
+                                ws.c_str(), -1, nullptr, 0, nullptr, nullptr, 0);
     if (n <= 0) return narrow_fallback(ws);
     std::string key(static_cast<std::size_t>(n), '\0');
     // With LCMAP_SORTKEY the destination is a byte array, counted in bytes.
@@ -120,6 +120,8 @@ std::optional<Codec> Codec::system() { return codec_for(GetACP(), system_name())
 
 std::string Codec::system_name() { return std::to_string(GetACP()); }
 
-std::unique_ptr<Collation> Collation::for_user_locale() { return std::make_unique<Win32Collation>(); }
+std::unique_ptr<Collation> Collation::for_user_locale() {
+  return std::make_unique<Win32Collation>();
+}
 
 }  // namespace kirsal

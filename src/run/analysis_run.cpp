@@ -73,8 +73,8 @@ VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, Fi
 // a writer held by a modal window holds them too.
 class ParallelAnalysis {
  public:
-  ParallelAnalysis(const std::vector<std::string>& files, const OpcjeAnalizy& opcje,
-                   FileSystem& fs, const Codec& codec, ModelCache& cache, unsigned jobs)
+  ParallelAnalysis(const std::vector<std::string>& files, const OpcjeAnalizy& opcje, FileSystem& fs,
+                   const Codec& codec, ModelCache& cache, unsigned jobs)
       : files_(files),
         opcje_(opcje),
         fs_(fs),
@@ -116,9 +116,8 @@ class ParallelAnalysis {
         std::unique_lock lock(mutex_);
         // Until the writer is done: what a worker loaded goes with it
         // (below), and the others may still need it.
-        room_.wait(lock, [&] {
-          return stop_ || (next_ < files_.size() && next_ < written_ + window_);
-        });
+        room_.wait(lock,
+                   [&] { return stop_ || (next_ < files_.size() && next_ < written_ + window_); });
         if (stop_) break;
         from = next_;
         to = from + 1;
@@ -195,7 +194,8 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
   // asked for, the run goes on with those it got, down to the sequential run.
   unsigned jobs = std::max(1u, options.jobs);
   if (jobs > 1)
-    jobs = static_cast<unsigned>(std::clamp<std::size_t>(ThreadPool::shared().reserve(jobs), 1, jobs));
+    jobs =
+        static_cast<unsigned>(std::clamp<std::size_t>(ThreadPool::shared().reserve(jobs), 1, jobs));
   observer.set_analyse_enabled(false);
   // Two runs appending to one file would mix their lines.
   const LockAttempt lock = fs.lock_file(state.plik_wyniku);

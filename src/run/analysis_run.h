@@ -17,22 +17,23 @@ inline constexpr const char* kCzytamPlik = "Czytam plik: ";
 struct RunOptions {
   /// The window's check box: a cab whose model file is the main model's is not analysed.
   bool skip_same_cab = true;
-  unsigned jobs = 1;                  // worker threads; 1 is the plain sequential run
+  unsigned jobs = 1;  // worker threads; 1 is the plain sequential run
   /// Instead of the whole installation: .mmd files and folders to analyse.
   std::vector<std::string> targets;
 };
 
 enum class RunStatus {
-  kNoFindings,      // the result file was deleted
-  kFindings,        // the result file holds this run's lines
-  kResultFileError, // the result file could not be created, written or deleted, or another run writes it
-  kStopped,         // stopped on request; the partial result file was deleted
+  kNoFindings,       // the result file was deleted
+  kFindings,         // the result file holds this run's lines
+  kResultFileError,  // the result file could not be created, written or deleted, or another run
+                     // writes it
+  kStopped,          // stopped on request; the partial result file was deleted
 };
 
 struct RunOutcome {
   RunStatus status = RunStatus::kNoFindings;
-  std::size_t files = 0;     // vehicle files analysed
-  std::size_t lines = 0;     // result lines written
+  std::size_t files = 0;  // vehicle files analysed
+  std::size_t lines = 0;  // result lines written
   std::size_t models_parsed = 0;
 };
 

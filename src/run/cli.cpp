@@ -193,8 +193,8 @@ int cli_main(int argc, char** argv) {
   SilentMessages silent;
   // With --data the configuration only gives the skipped cab prefixes, when there is one.
   const bool own_data = o.data.has_value();
-  const StartupResult start =
-      uruchom(state, folder, ini, fs, *codec, own_data ? static_cast<MessageSink&>(silent) : messages);
+  const StartupResult start = uruchom(state, folder, ini, fs, *codec,
+                                      own_data ? static_cast<MessageSink&>(silent) : messages);
   if (own_data) {
     state.sciezka_dostepu = *o.data;
     if (!state.sciezka_dostepu.empty() && state.sciezka_dostepu.back() != kSeparator)
@@ -242,13 +242,14 @@ int cli_main(int argc, char** argv) {
   const auto collation = Collation::for_user_locale();
   TerminalObserver observer(!o.quiet && stderr_is_terminal());
   catch_interrupts();
-  const RunOutcome outcome =
-      wykonaj_analize(state, fs, *codec, *collation, observer, run);
+  const RunOutcome outcome = wykonaj_analize(state, fs, *codec, *collation, observer, run);
   // An interrupt after the last file leaves a whole result and changes nothing.
   if (const int sig = interrupt_signal();
-      sig != 0 && (outcome.status == RunStatus::kStopped || outcome.status == RunStatus::kResultFileError)) {
+      sig != 0 &&
+      (outcome.status == RunStatus::kStopped || outcome.status == RunStatus::kResultFileError)) {
     if (outcome.status == RunStatus::kStopped)
-      observer.error("Analiza przerwana; niepełny plik wyniku został usunięty: " + state.plik_wyniku);
+      observer.error("Analiza przerwana; niepełny plik wyniku został usunięty: " +
+                     state.plik_wyniku);
     return 128 + sig;
   }
   switch (outcome.status) {

@@ -61,8 +61,9 @@ std::vector<std::string> foldery_dynamic(FileSystem& fs, const std::string& scie
 }
 
 std::string warning_kilka_dynamic(const std::vector<std::string>& foldery) {
-  std::string text = "Folder danych ma kilka folderów Dynamic różniących się wielkością liter; "
-                     "sprawdzane są wszystkie:";
+  std::string text =
+      "Folder danych ma kilka folderów Dynamic różniących się wielkością liter; "
+      "sprawdzane są wszystkie:";
   for (const auto& f : foldery) text += " " + f;
   return text;
 }

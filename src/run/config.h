@@ -20,8 +20,8 @@ std::string msg_brak_dynamic(const std::string& sciezka_dostepu);
 /// starts with the byte order mark or is UTF-8 text beyond ASCII) into state.sciezka_dostepu and
 /// state.poczatki_kabin; shows at most one message. Returns true when a
 /// message was shown.
-bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs,
-                const Codec& codec, MessageSink& messages);
+bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, const Codec& codec,
+                MessageSink& messages);
 
 /// The data folder's "Dynamic" subfolders, each ending with the separator:
 /// where the file system tells case apart, every subfolder whose name is

@@ -88,7 +88,8 @@ void SortowanieSzybkie(std::vector<std::string>& tabl, long lewy, long prawy,
                        const Collation& collation, unsigned watki) {
   if (lewy >= prawy) return;
   const auto n = static_cast<std::size_t>(prawy - lewy + 1);
-  std::vector<std::string> keys = sort_keys(&tabl[static_cast<std::size_t>(lewy)], n, collation, watki);
+  std::vector<std::string> keys =
+      sort_keys(&tabl[static_cast<std::size_t>(lewy)], n, collation, watki);
   std::vector<std::size_t> perm(n);
   std::iota(perm.begin(), perm.end(), std::size_t{0});
 

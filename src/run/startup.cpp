@@ -9,8 +9,9 @@ StartupResult uruchom(RunState& state, const std::string& folder_programu,
                       MessageSink& messages) {
   StartupResult result;
   state.sciezka_programu = folder_programu + kSeparator;
-  result.message_shown = odczyt_ini(
-      state, plik_ini.empty() ? state.sciezka_programu + "kirsal.ini" : plik_ini, fs, codec, messages);
+  result.message_shown =
+      odczyt_ini(state, plik_ini.empty() ? state.sciezka_programu + "kirsal.ini" : plik_ini, fs,
+                 codec, messages);
   state.plik_wyniku = state.sciezka_programu + "wynik.txt";
   result.analiza_enabled = !state.sciezka_dostepu.empty();
   return result;

@@ -110,8 +110,7 @@ void Form1::zaladuj() {
   }
   const std::string folder =
       options_.folder_programu.empty() ? program_folder() : options_.folder_programu;
-  const StartupResult result =
-      uruchom(state_, folder, options_.plik_ini, fs_, *codec_, messages);
+  const StartupResult result = uruchom(state_, folder, options_.plik_ini, fs_, *codec_, messages);
   if (!options_.plik_wyniku.empty()) state_.plik_wyniku = options_.plik_wyniku;
   command1_->setEnabled(result.analiza_enabled);
   (command1_->isEnabled() ? static_cast<QWidget*>(command1_) : check1_)->setFocus();

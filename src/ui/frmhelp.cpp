@@ -35,15 +35,15 @@ Frmhelp::Frmhelp(LayoutKeeper& keeper, QWidget* parent)
   text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   text1_->setReadOnly(true);
   text1_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  text1_->setPlainText(QString::fromUtf8(kTekstPomocy).replace(QStringLiteral("\r\n"),
-                                                                QStringLiteral("\n")));
+  text1_->setPlainText(
+      QString::fromUtf8(kTekstPomocy).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   text1_->moveCursor(QTextCursor::Start);
 
   // The design position: the window sits in the screen's top-left corner.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-  setGeometry(QRect(origin + QPoint(frame_.left(), frame_.top()),
-                    twips_rect(0, 0, 7905, 4905).size()));
+  setGeometry(
+      QRect(origin + QPoint(frame_.left(), frame_.top()), twips_rect(0, 0, 7905, 4905).size()));
   setFixedSize(size());
 
   QtKeeperWindow window(*this, keeper, frame_);

@@ -1,9 +1,8 @@
 #include "ui/qt_keeper_window.h"
 
-#include <algorithm>
-
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "ui/twips.h"
 

@@ -1,13 +1,12 @@
 #include "ui/widgets.h"
 
-#include <algorithm>
-
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace kirsal::ui {
 
@@ -35,9 +34,7 @@ qreal lay_out(QTextLayout& layout, qreal width) {
 
 }  // namespace
 
-WrapLabel::WrapLabel(QWidget* parent) : QWidget(parent) {
-  setFocusPolicy(Qt::NoFocus);
-}
+WrapLabel::WrapLabel(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void WrapLabel::setText(const QString& text) {
   if (text == text_) return;
@@ -49,8 +46,8 @@ void WrapLabel::paintEvent(QPaintEvent*) {
   if (text_.isEmpty()) return;
   QPainter painter(this);
   painter.setClipRect(rect());
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::WindowText));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   QTextLayout layout(text_, font());
   lay_out(layout, width());
   layout.draw(&painter, QPointF(0, 0));
@@ -90,16 +87,18 @@ void WrapCheckBox::paintEvent(QPaintEvent*) {
 
   painter.save();
   painter.setClipRect(rect());
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::WindowText));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   layout.draw(&painter, QPointF(text_left, text_top));
   painter.restore();
 
   if (hasFocus()) {
     QStyleOptionFocusRect focus;
     focus.initFrom(this);
-    focus.rect = QRectF(text_left - 1, text_top - 1, layout.boundingRect().width() + 2,
-                        text_height + 2).toAlignedRect().intersected(rect());
+    focus.rect =
+        QRectF(text_left - 1, text_top - 1, layout.boundingRect().width() + 2, text_height + 2)
+            .toAlignedRect()
+            .intersected(rect());
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
   }
 }

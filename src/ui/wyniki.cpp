@@ -141,10 +141,10 @@ OknoWynikow::OknoWynikow(Otwieracz otworz, QWidget* parent)
   tabela_->setSelectionMode(QAbstractItemView::SingleSelection);
   tabela_->header()->setStretchLastSection(true);
   tabela_->installEventFilter(this);
-  podpowiedz_ = new QLabel(
-      QStringLiteral("Dwukrotne kliknięcie lub Enter na wierszu otwiera folder pojazdu; "
-                     "pogrubiony wiersz grupy rozwija listę jej uwag."),
-      this);
+  podpowiedz_ =
+      new QLabel(QStringLiteral("Dwukrotne kliknięcie lub Enter na wierszu otwiera folder pojazdu; "
+                                "pogrubiony wiersz grupy rozwija listę jej uwag."),
+                 this);
   podpowiedz_->setWordWrap(true);
 
   naglowek_ostrzezen_ = new QLabel(this);
@@ -177,9 +177,8 @@ OknoWynikow::OknoWynikow(Otwieracz otworz, QWidget* parent)
           [this](QTreeWidgetItem* item) { aktywowano(item); });
   connect(otworz_wynik_, &QPushButton::clicked, this,
           [this] { otworz_(from_utf8(wyniki_.plik_wyniku)); });
-  connect(otworz_folder_, &QPushButton::clicked, this, [this] {
-    otworz_(QFileInfo(from_utf8(wyniki_.plik_wyniku)).absolutePath());
-  });
+  connect(otworz_folder_, &QPushButton::clicked, this,
+          [this] { otworz_(QFileInfo(from_utf8(wyniki_.plik_wyniku)).absolutePath()); });
   connect(zamknij_, &QPushButton::clicked, this, &QWidget::close);
 
   resize(900, 520);
@@ -226,7 +225,8 @@ void OknoWynikow::pokaz_wyniki(WynikiRunu wyniki) {
 
   if (!wyniki_.ostrzezenia.empty()) {
     naglowek_ostrzezen_->setText(
-        QStringLiteral("Ostrzeżenia (%1), na przykład pliki, których nie udało się odczytać:").arg(wyniki_.ostrzezenia.size()));
+        QStringLiteral("Ostrzeżenia (%1), na przykład pliki, których nie udało się odczytać:")
+            .arg(wyniki_.ostrzezenia.size()));
     for (const auto& w : wyniki_.ostrzezenia) ostrzezenia_->addItem(from_utf8(w));
     naglowek_ostrzezen_->show();
     ostrzezenia_->show();
@@ -236,7 +236,8 @@ void OknoWynikow::pokaz_wyniki(WynikiRunu wyniki) {
   // than two fifths of the window; the filter leaves them as they are.
   for (int c = kPlik; c < kRodzaj; ++c) {
     tabela_->resizeColumnToContents(c);
-    tabela_->setColumnWidth(c, std::min(tabela_->columnWidth(c) + 8, std::max(120, width() * 2 / 5)));
+    tabela_->setColumnWidth(c,
+                            std::min(tabela_->columnWidth(c) + 8, std::max(120, width() * 2 / 5)));
   }
 }
 

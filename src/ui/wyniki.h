@@ -23,17 +23,23 @@ namespace kirsal::ui {
 
 /// What one run gave the window.
 struct WynikiRunu {
-  std::vector<Uwaga> uwagi;                // in the result file's order
-  std::vector<std::string> ostrzezenia;    // unreadable files and the like
+  std::vector<Uwaga> uwagi;              // in the result file's order
+  std::vector<std::string> ostrzezenia;  // unreadable files and the like
   std::string plik_wyniku;
-  std::string sciezka_dostepu;             // the vehicle paths are shown below it
+  std::string sciezka_dostepu;  // the vehicle paths are shown below it
 };
 
 /// Opens a file or a folder with the system's program for it.
 using Otwieracz = std::function<void(const QString& path)>;
 
 /// The kinds the filter offers; both wrong lamp settings are one kind.
-enum class RodzajFiltra { kWszystkie, kBrakModeluGlownego, kBrakModeluKabiny, kBrakSubmodelu, kLampka };
+enum class RodzajFiltra {
+  kWszystkie,
+  kBrakModeluGlownego,
+  kBrakModeluKabiny,
+  kBrakSubmodelu,
+  kLampka
+};
 
 /// "N uwag w M plikach pojazdów", with the Polish plural forms.
 QString tekst_licznika(std::size_t uwagi, std::size_t pliki);

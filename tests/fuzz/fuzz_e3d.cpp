@@ -91,10 +91,9 @@ std::vector<std::string> by_the_rules(std::string_view data, const Codec& codec)
 void check(std::string_view bytes) {
   for (const Codec* codec : {&cp1250(), &utf8()}) {
     const auto expected = by_the_rules(bytes, *codec);
-    for (const auto [chopped, path] : {std::pair{false, ByteScanPath::plain},
-                                       std::pair{true, ByteScanPath::plain},
-                                       std::pair{false, ByteScanPath::sse2},
-                                       std::pair{true, ByteScanPath::sse2}}) {
+    for (const auto [chopped, path] :
+         {std::pair{false, ByteScanPath::plain}, std::pair{true, ByteScanPath::plain},
+          std::pair{false, ByteScanPath::sse2}, std::pair{true, ByteScanPath::sse2}}) {
       if (!use_byte_scan_path(path)) continue;
       auto file = memory_file(bytes, chopped);
       const ParsedModel parsed = parsuj_e3d(file, *codec);

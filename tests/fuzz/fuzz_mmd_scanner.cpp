@@ -45,7 +45,8 @@ void check_shape(const WpisyMmd& w) {
                w.wpisy_lampek[i + 1].nazwa.ends_with("_off"));
   }
   for (const auto& wpis : w.wpisy_ruchu) FUZZ_CHECK(!wpis.klucz.empty() && !wpis.nazwa.empty());
-  for (const auto& wpis : w.wpisy_ruchu) FUZZ_CHECK(wpis.kabiny <= (kKabina0 | kKabina1 | kKabina2));
+  for (const auto& wpis : w.wpisy_ruchu)
+    FUZZ_CHECK(wpis.kabiny <= (kKabina0 | kKabina1 | kKabina2));
   for (const auto& wpis : w.wpisy_anim) FUZZ_CHECK(!wpis.klucz.empty() && !wpis.prefiks.empty());
 }
 

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view own = bytes.substr(0, bytes.find('\0'));
     test::FakeFileSystem fs;
     fs.add_file("/d/m.t3d", std::string(own));
-    fs.add_file("/d/a.t3d", own.size() < bytes.size() ? std::string(bytes.substr(own.size() + 1)) : "");
+    fs.add_file("/d/a.t3d",
+                own.size() < bytes.size() ? std::string(bytes.substr(own.size() + 1)) : "");
     const std::string folder = "/d/", path = "/d/m.t3d";
     test::RecordingWarnings warnings;
     const T3dIncludes includes{fs, folder, path, &warnings};

@@ -152,8 +152,8 @@ TEST(LayoutKeeperLoad, EveryLaterOpeningGivesTheSamePlacement) {
 TEST(LayoutKeeperLoad, RecordsOffsetsAndMarginsNegativeOnesIncluded) {
   LayoutKeeper keeper;
   // Interior 19110 by 10425; the second control reaches beyond it.
-  FakeWindow window = screen_sized(keeper, {{100.0f, 200.0f, 1000.0f, 500.0f, "A"},
-                                            {18000.0f, 300.0f, 2000.0f, 11000.0f, "B"}});
+  FakeWindow window = screen_sized(
+      keeper, {{100.0f, 200.0f, 1000.0f, 500.0f, "A"}, {18000.0f, 300.0f, 2000.0f, 11000.0f, "B"}});
   keeper.load_step(window);
   EXPECT_EQ(window.resize_runs, 0);
   expect_row(keeper, 0, 100.0f, 19110.0f - 100.0f - 1000.0f, 200.0f, 10425.0f - 200.0f - 500.0f);
@@ -171,7 +171,8 @@ TEST(LayoutKeeperResize, KeepsEveryMarginAtAnAcceptedSize) {
   FakeWindow window = screen_sized(keeper, two_apart());
   keeper.load_step(window);
 
-  for (const auto& [w, h] : {std::pair{15000.0f, 9000.0f}, {19110.0f, 10425.0f}, {21000.0f, 12000.0f}}) {
+  for (const auto& [w, h] :
+       {std::pair{15000.0f, 9000.0f}, {19110.0f, 10425.0f}, {21000.0f, 12000.0f}}) {
     window.resize_interior(w, h);
     const FakeControl& a = window.controls[0];
     const FakeControl& b = window.controls[1];
@@ -200,8 +201,9 @@ TEST(LayoutKeeperResize, MarginsAreKeptAtSinglePrecision) {
   const float interior_f = window.interior_width();
   const float space = interior_f - left;
   const float margin = space - width;
-  ASSERT_NE(static_cast<double>(margin),
-            static_cast<double>(interior_f) - static_cast<double>(left) - static_cast<double>(width));
+  ASSERT_NE(
+      static_cast<double>(margin),
+      static_cast<double>(interior_f) - static_cast<double>(left) - static_cast<double>(width));
   EXPECT_EQ(keeper.uklad_kontrolek(0)[1], margin);
 
   const float new_interior = 12345.67f;
@@ -243,19 +245,18 @@ TEST_P(LayoutKeeperSizeTest, RefusesAWidthOrHeightOfZeroOrLess) {
   EXPECT_EQ(window.control_assignments, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SingleControl, LayoutKeeperSizeTest,
-    ::testing::Values(RefusalCase{"width exactly 0", 3000.0f, 5000.0f},
-                      RefusalCase{"height exactly 0", 5000.0f, 2000.0f},
-                      RefusalCase{"width below 0", 2000.0f, 5000.0f},
-                      RefusalCase{"both below 0", 100.0f, 100.0f}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name) {
-        if (ch == ' ') ch = '_';
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(SingleControl, LayoutKeeperSizeTest,
+                         ::testing::Values(RefusalCase{"width exactly 0", 3000.0f, 5000.0f},
+                                           RefusalCase{"height exactly 0", 5000.0f, 2000.0f},
+                                           RefusalCase{"width below 0", 2000.0f, 5000.0f},
+                                           RefusalCase{"both below 0", 100.0f, 100.0f}),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           for (char& ch : name) {
+                             if (ch == ' ') ch = '_';
+                           }
+                           return name;
+                         });
 
 TEST(LayoutKeeperResize, AcceptsAnyPositiveSizeForASingleControl) {
   LayoutKeeper keeper;
@@ -359,12 +360,18 @@ INSTANTIATE_TEST_SUITE_P(
         OverlapCase{"touching edges", 21010.0f, 10425.0f, {}, false},
         OverlapCase{"overlapping", 25000.0f, 10425.0f, {}, false},
         OverlapCase{"touching allowed", 21010.0f, 10425.0f, {{"Text1", "Text2"}}, true},
-        OverlapCase{"allowed in reverse order, other case", 25000.0f, 10425.0f,
-                    {{"TEXT2", "text1"}}, true},
-        OverlapCase{"allowed after another pair", 25000.0f, 10425.0f,
-                    {{"Text1", "Text3"}, {"tExT1", "Text2"}}, true},
-        OverlapCase{"lookup ends at the first empty row", 25000.0f, 10425.0f,
-                    {{"Text1", "Text3"}, {"", "Text2"}, {"Text1", "Text2"}}, false},
+        OverlapCase{
+            "allowed in reverse order, other case", 25000.0f, 10425.0f, {{"TEXT2", "text1"}}, true},
+        OverlapCase{"allowed after another pair",
+                    25000.0f,
+                    10425.0f,
+                    {{"Text1", "Text3"}, {"tExT1", "Text2"}},
+                    true},
+        OverlapCase{"lookup ends at the first empty row",
+                    25000.0f,
+                    10425.0f,
+                    {{"Text1", "Text3"}, {"", "Text2"}, {"Text1", "Text2"}},
+                    false},
         OverlapCase{"pair of other names", 25000.0f, 10425.0f, {{"Text1", "Text1"}}, false}),
     [](const auto& info) {
       std::string name = info.param.what;

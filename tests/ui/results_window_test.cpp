@@ -9,12 +9,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <memory>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,11 +57,14 @@ WynikiRunu szesc_uwag() {
   w.sciezka_dostepu = "/gry/";
   w.plik_wyniku = "/prog/wynik.txt";
   w.uwagi = {
-      uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "a.mmd", "wagon.t3d", "drzwi", "x"),
+      uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "a.mmd", "wagon.t3d", "drzwi",
+            "x"),
       uwaga(RodzajUwagi::kSelfIllumFalse, "/gry/Dynamic/lok/", "lok.mmd", "kab.t3d", "lampka_on"),
-      uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "b.mmd", "WAGON.t3d", "drzwi", "x"),
+      uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "b.mmd", "WAGON.t3d", "drzwi",
+            "x"),
       uwaga(RodzajUwagi::kBrakModeluGlownego, "/gry/Dynamic/wagony/", "c.mmd", ""),
-      uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "d.mmd", "wagon.t3d", "drzwi", "x"),
+      uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "d.mmd", "wagon.t3d", "drzwi",
+            "x"),
       uwaga(RodzajUwagi::kBrakModeluGlownego, "/gry/Dynamic/wagony/", "e.mmd", ""),
   };
   return w;
@@ -120,17 +123,17 @@ class ResultsWindowTest : public QObject {
 
     QTreeWidget* t = okno.tabela();
     QCOMPARE(t->headerItem()->text(0), QStringLiteral("Plik pojazdu"));
-    QCOMPARE(columns(t->headerItem()), (QStringList{"Plik pojazdu", "Model", "Submodel", "Wpis mmd",
-                                                     "Rodzaj"}));
+    QCOMPARE(columns(t->headerItem()),
+             (QStringList{"Plik pojazdu", "Model", "Submodel", "Wpis mmd", "Rodzaj"}));
     QCOMPARE(t->topLevelItemCount(), 4);
     // The group stands where its first finding stands.
-    QCOMPARE(columns(t->topLevelItem(0)),
-             (QStringList{"3 uwagi w 3 plikach pojazdów", "wagon.t3d", "drzwi", "x", "Brak submodelu"}));
+    QCOMPARE(columns(t->topLevelItem(0)), (QStringList{"3 uwagi w 3 plikach pojazdów", "wagon.t3d",
+                                                       "drzwi", "x", "Brak submodelu"}));
     QCOMPARE(columns(t->topLevelItem(1)),
              (QStringList{"Dynamic/lok/lok.mmd", "kab.t3d", "lampka_on", "",
                           QStringLiteral("SelfIllum na False")}));
-    QCOMPARE(columns(t->topLevelItem(2)),
-             (QStringList{"Dynamic/wagony/c.mmd", "", "", "", QStringLiteral("Brak modelu głównego")}));
+    QCOMPARE(columns(t->topLevelItem(2)), (QStringList{"Dynamic/wagony/c.mmd", "", "", "",
+                                                       QStringLiteral("Brak modelu głównego")}));
     QCOMPARE(t->topLevelItem(3)->text(0), QStringLiteral("Dynamic/wagony/e.mmd"));
     for (int i = 1; i < 4; ++i) QCOMPARE(t->topLevelItem(i)->childCount(), 0);
 
@@ -149,23 +152,27 @@ class ResultsWindowTest : public QObject {
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("counter");
     const QString all = QStringLiteral("6 uwag w 6 plikach pojazdów");
-    QTest::newRow("main model") << 1 << QString() << QStringList{"Dynamic/wagony/c.mmd", "Dynamic/wagony/e.mmd"}
+    QTest::newRow("main model") << 1 << QString()
+                                << QStringList{"Dynamic/wagony/c.mmd", "Dynamic/wagony/e.mmd"}
                                 << all + QStringLiteral("; pokazane: 2");
-    QTest::newRow("cab model") << 2 << QString() << QStringList{} << all + QStringLiteral("; pokazane: 0");
+    QTest::newRow("cab model") << 2 << QString() << QStringList{}
+                               << all + QStringLiteral("; pokazane: 0");
     QTest::newRow("submodel") << 3 << QString()
                               << QStringList{QStringLiteral("3 uwagi w 3 plikach pojazdów")}
                               << all + QStringLiteral("; pokazane: 3");
     QTest::newRow("lamp") << 4 << QString() << QStringList{"Dynamic/lok/lok.mmd"}
                           << all + QStringLiteral("; pokazane: 1");
     // Text in any letter case, in any column; a group of one is a plain row.
-    QTest::newRow("text in a path") << 0 << QStringLiteral("B.MMD") << QStringList{"Dynamic/wagony/b.mmd"}
-                                    << all + QStringLiteral("; pokazane: 1");
-    QTest::newRow("text in a kind") << 0 << QStringLiteral("selfillum") << QStringList{"Dynamic/lok/lok.mmd"}
-                                    << all + QStringLiteral("; pokazane: 1");
-    QTest::newRow("kind and text") << 1 << QStringLiteral("e.mmd") << QStringList{"Dynamic/wagony/e.mmd"}
-                                   << all + QStringLiteral("; pokazane: 1");
-    QTest::newRow("blanks only") << 0 << QStringLiteral("  ") << QStringList{}
-                                 << all;
+    QTest::newRow("text in a path")
+        << 0 << QStringLiteral("B.MMD") << QStringList{"Dynamic/wagony/b.mmd"}
+        << all + QStringLiteral("; pokazane: 1");
+    QTest::newRow("text in a kind")
+        << 0 << QStringLiteral("selfillum") << QStringList{"Dynamic/lok/lok.mmd"}
+        << all + QStringLiteral("; pokazane: 1");
+    QTest::newRow("kind and text")
+        << 1 << QStringLiteral("e.mmd") << QStringList{"Dynamic/wagony/e.mmd"}
+        << all + QStringLiteral("; pokazane: 1");
+    QTest::newRow("blanks only") << 0 << QStringLiteral("  ") << QStringList{} << all;
   }
 
   void filterByKindAndText() {
@@ -279,7 +286,8 @@ class ResultsWindowTest : public QObject {
 
     // The caption counts the files; the labels keep their own texts.
     QVERIFY(titles.contains(QStringLiteral("Sprawdzanie submodeli wypisanych w mmd (2 / 4)")));
-    for (const QString& l : labels) QVERIFY(l.isEmpty() || l.startsWith(QStringLiteral("Czytam plik: ")));
+    for (const QString& l : labels)
+      QVERIFY(l.isEmpty() || l.startsWith(QStringLiteral("Czytam plik: ")));
     QCOMPARE(form.windowTitle(), QStringLiteral("Sprawdzanie submodeli wypisanych w mmd"));
     QCOMPARE(QApplication::focusWidget(), form.command1());
 
@@ -297,8 +305,8 @@ class ResultsWindowTest : public QObject {
                           "Dynamic/spalinowe/SM42/sm42.mmd", "Dynamic/spalinowe/SM42/sm42.mmd",
                           QStringLiteral("Dynamic/wagony/Łódź kolejka/wagon_ląd.mmd")}));
     QCOMPARE(columns(t->topLevelItem(1)),
-             (QStringList{"2 uwagi w 1 pliku pojazdu", "et22_kabina.t3d", "wycieraczka", "wiper:",
-                          "Brak submodelu"}));
+             (QStringList{"2 uwagi w 1 pliku pojazdu", "et22_kabina.t3d", "wycieraczka",
+                          "wiper:", "Brak submodelu"}));
     QCOMPARE(t->topLevelItem(1)->childCount(), 2);
     QVERIFY(sink.texts.empty());
 
@@ -317,7 +325,8 @@ class ResultsWindowTest : public QObject {
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("puste/Dynamic/grupa")));
     const QString ini = folder.filePath(QStringLiteral("kirsal.ini"));
-    write_file(ini, "[sciezka_dostepu]\r\n" + folder.filePath(QStringLiteral("puste")).toUtf8() + "\r\n");
+    write_file(
+        ini, "[sciezka_dostepu]\r\n" + folder.filePath(QStringLiteral("puste")).toUtf8() + "\r\n");
     const QString wynik = folder.filePath(QStringLiteral("wynik.txt"));
     write_file(wynik, "Plik: z poprzedniego przebiegu\r\n");
     RecordingSink sink;
@@ -357,7 +366,8 @@ class ResultsWindowTest : public QObject {
     QCOMPARE(okno->licznik()->text(), QStringLiteral("1 uwaga w 1 pliku pojazdu"));
     QCOMPARE(first_column(okno->tabela()), QStringList{"Dynamic/a.mmd"});
     QCOMPARE(okno->ostrzezenia()->count(), 1);
-    QCOMPARE(okno->ostrzezenia()->item(0)->text(), QStringLiteral("Nie można odczytać pliku: /gry/Dynamic/b.mmd"));
+    QCOMPARE(okno->ostrzezenia()->item(0)->text(),
+             QStringLiteral("Nie można odczytać pliku: /gry/Dynamic/b.mmd"));
     QVERIFY(fs.has("/prog/wynik.txt"));
     QVERIFY(sink.texts.empty());
     form.close();
@@ -398,7 +408,8 @@ class ResultsWindowTest : public QObject {
 
   void anUnusableConfigurationLeavesTheOldResultAlone() {
     QTemporaryDir folder;
-    write_file(folder.filePath(QStringLiteral("kirsal.ini")), "[sciezka_dostepu]\r\nnie/ma/takiego\r\n");
+    write_file(folder.filePath(QStringLiteral("kirsal.ini")),
+               "[sciezka_dostepu]\r\nnie/ma/takiego\r\n");
     const QString wynik = folder.filePath(QStringLiteral("wynik.txt"));
     write_file(wynik, "stary\r\n");
     RecordingSink sink;
@@ -408,7 +419,8 @@ class ResultsWindowTest : public QObject {
     Form1 form(o);
     form.zaladuj();
     form.show();
-    QCOMPARE(sink.texts, std::vector<std::string>{"Brak podkatalogu DYNAMIC. Szukano w folderze: nie/ma/takiego/"});
+    QCOMPARE(sink.texts, std::vector<std::string>{
+                             "Brak podkatalogu DYNAMIC. Szukano w folderze: nie/ma/takiego/"});
     QVERIFY(!form.command1()->isEnabled());
     QTest::mouseClick(form.command1(), Qt::LeftButton);
     QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier);
@@ -427,16 +439,20 @@ class ResultsWindowTest : public QObject {
     kirsal::ui::Frmhelp help(keeper);
     OknoWynikow okno([](const QString&) {});
     const std::pair<QWidget*, QStringList> cases[] = {
-        {help.text1(), {QStringLiteral("S&kopiuj\tCtrl+C"), QStringLiteral("Zaznacz wszystko\tCtrl+A")}},
+        {help.text1(),
+         {QStringLiteral("S&kopiuj\tCtrl+C"), QStringLiteral("Zaznacz wszystko\tCtrl+A")}},
         {okno.filtr_tekstu(),
-         {QStringLiteral("&Cofnij\tCtrl+Z"), QStringLiteral("&Przywróć\tCtrl+Y"), QStringLiteral("W&ytnij\tCtrl+X"),
-          QStringLiteral("S&kopiuj\tCtrl+C"), QStringLiteral("&Wklej\tCtrl+V"), QStringLiteral("Usuń"),
+         {QStringLiteral("&Cofnij\tCtrl+Z"), QStringLiteral("&Przywróć\tCtrl+Y"),
+          QStringLiteral("W&ytnij\tCtrl+X"), QStringLiteral("S&kopiuj\tCtrl+C"),
+          QStringLiteral("&Wklej\tCtrl+V"), QStringLiteral("Usuń"),
           QStringLiteral("Zaznacz wszystko\tCtrl+A")}},
     };
     for (const auto& [widget, expected] : cases) {
       std::unique_ptr<QMenu> menu;
-      if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) menu.reset(edit->createStandardContextMenu());
-      if (auto* line = qobject_cast<QLineEdit*>(widget)) menu.reset(line->createStandardContextMenu());
+      if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+        menu.reset(edit->createStandardContextMenu());
+      if (auto* line = qobject_cast<QLineEdit*>(widget))
+        menu.reset(line->createStandardContextMenu());
       QVERIFY(menu);
       QStringList texts;
       for (QAction* a : menu->actions())

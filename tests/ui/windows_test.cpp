@@ -86,9 +86,11 @@ class WindowsTest : public QObject {
     QTest::addColumn<QByteArray>("ini");  // empty: no file at all
     QTest::addColumn<QString>("message");
     QTest::newRow("no file") << QByteArray() << QStringLiteral("Brak pliku kirsal.ini");
-    QTest::newRow("9 bytes") << QByteArray("[sciezka]") << QStringLiteral("Plik kirsal.ini jest pusty.");
-    QTest::newRow("no Dynamic folder") << QByteArray("[sciezka_dostepu]\r\nzamykanie/Dynamic\r\n")
-                                       << QStringLiteral("Brak podkatalogu DYNAMIC. Szukano w folderze: zamykanie/Dynamic/");
+    QTest::newRow("9 bytes") << QByteArray("[sciezka]")
+                             << QStringLiteral("Plik kirsal.ini jest pusty.");
+    QTest::newRow("no Dynamic folder")
+        << QByteArray("[sciezka_dostepu]\r\nzamykanie/Dynamic\r\n")
+        << QStringLiteral("Brak podkatalogu DYNAMIC. Szukano w folderze: zamykanie/Dynamic/");
   }
 
   void startUpShowsConfigurationMessageFirst() {
@@ -259,8 +261,7 @@ class WindowsTest : public QObject {
     connect(&probe, &QTimer::timeout, [&] {
       if (!form.running()) return;
       seen.push_back({form.label1()->text(), form.label2()->text(),
-                      form.cursor().shape() == Qt::WaitCursor,
-                      form.command1()->isEnabled()});
+                      form.cursor().shape() == Qt::WaitCursor, form.command1()->isEnabled()});
     });
     probe.start();
     QTest::mouseClick(form.command1(), Qt::LeftButton);
@@ -280,14 +281,16 @@ class WindowsTest : public QObject {
     }
     const Seen& last = seen.back();
     QCOMPARE(last.label1, QStringLiteral("FAZA - Czytanie plików mmd..."));
-    QCOMPARE(last.label2, QString::fromUtf8(native("Czytam plik: instalacja/Dynamic/grupa/lok1/lok1.mmd")));
+    QCOMPARE(last.label2,
+             QString::fromUtf8(native("Czytam plik: instalacja/Dynamic/grupa/lok1/lok1.mmd")));
   }
 
   void analizaWithoutFindingsDeletesTheOldResult() {
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("puste/Dynamic/grupa")));
-    write_file(folder.filePath(QStringLiteral("kirsal.ini")),
-               "[sciezka_dostepu]\r\n" + folder.filePath(QStringLiteral("puste")).toUtf8() + "\r\n");
+    write_file(
+        folder.filePath(QStringLiteral("kirsal.ini")),
+        "[sciezka_dostepu]\r\n" + folder.filePath(QStringLiteral("puste")).toUtf8() + "\r\n");
     const QString wynik = folder.filePath(QStringLiteral("wynik.txt"));
     write_file(wynik, "Plik: z poprzedniego przebiegu\r\n");
     kirsal::test::RecordingMessages sink;
@@ -310,7 +313,8 @@ class WindowsTest : public QObject {
     form.analiza();
     QCOMPARE(sink.shown.size(), std::size_t{1});
     QCOMPARE(QString::fromStdString(sink.shown[0]),
-             QStringLiteral("Nie można utworzyć pliku wyniku: ") + QString::fromStdString(o.plik_wyniku));
+             QStringLiteral("Nie można utworzyć pliku wyniku: ") +
+                 QString::fromStdString(o.plik_wyniku));
     QVERIFY(form.command1()->isEnabled());
   }
 
@@ -345,7 +349,8 @@ class WindowsTest : public QObject {
 
         const QString shown = text->toPlainText();
         QCOMPARE(shown + QStringLiteral("\n"),
-                 QString::fromUtf8(kirsal::ui::kTekstPomocy).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
+                 QString::fromUtf8(kirsal::ui::kTekstPomocy)
+                         .replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
                      QStringLiteral("\n"));
         // A key typed into the box changes nothing; Escape does not close.
         QTest::keyClicks(text, QStringLiteral("abc"));
@@ -374,7 +379,8 @@ class WindowsTest : public QObject {
     const QList<QByteArray> lines = text.split('\n');
     QCOMPARE(lines.size(), 40);  // 39 lines and the empty rest after the last CR LF
     QVERIFY(lines.last().isEmpty());
-    for (int i = 0; i < 39; ++i) QVERIFY2(lines[i].endsWith('\r'), qPrintable(QString::number(i + 1)));
+    for (int i = 0; i < 39; ++i)
+      QVERIFY2(lines[i].endsWith('\r'), qPrintable(QString::number(i + 1)));
     for (int empty : {4, 17, 19, 32}) QCOMPARE(lines[empty - 1], QByteArray("\r"));
     QCOMPARE(lines[37], QByteArray("5) Nacisnąć przycisk Analiza. \r"));
     QCOMPARE(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex(),
@@ -419,11 +425,13 @@ class WindowsTest : public QObject {
   }
 
   void closingDuringARunStopsAndRemovesThePartialResult_data() {
-    QTest::addColumn<QString>("close_at");  // the file shown when the window closes; empty: the listing
+    QTest::addColumn<QString>(
+        "close_at");  // the file shown when the window closes; empty: the listing
     QTest::addColumn<QByteArray>("written");  // the result file at that moment
     QTest::newRow("listing") << QString() << QByteArray();
     QTest::newRow("second file") << QStringLiteral("b.mmd")
-                                 << native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt")));
+                                 << native(
+                                        read_all(kData + QStringLiteral("/zamykanie.wynik.txt")));
   }
 
   void closingDuringARunStopsAndRemovesThePartialResult() {
@@ -442,7 +450,8 @@ class WindowsTest : public QObject {
     probe.setInterval(0);
     connect(&probe, &QTimer::timeout, [&] {
       if (!form.running() || !form.isVisible()) return;
-      if (close_at.isEmpty() ? form.label2()->text().isEmpty() : form.label2()->text().endsWith(close_at)) {
+      if (close_at.isEmpty() ? form.label2()->text().isEmpty()
+                             : form.label2()->text().endsWith(close_at)) {
         at_close = read_all(wynik);
         form.close();
       }

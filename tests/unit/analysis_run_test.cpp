@@ -1,3 +1,5 @@
+#include "run/analysis_run.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,7 +8,6 @@
 #include <mutex>
 #include <thread>
 
-#include "run/analysis_run.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -31,14 +32,16 @@ TEST(WykonajAnalize, ShowsEachFileAndWritesItsLinesInListOrder) {
   test::RecordingObserver obs;
   const RunOutcome out = wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs);
   EXPECT_EQ(out.status, RunStatus::kFindings);
-  EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::result_bytes({test::no_main_model("/gry/Dynamic/a/lok.mmd"),
-                                                             test::no_main_model("/gry/Dynamic/b/lok.mmd")}));
-  EXPECT_EQ(obs.events,
-            (Strings{"enabled:0", "busy:1", "phase:FAZA - wypisywanie plików mmd...", "events",
-                     "phase:FAZA - Sortowanie plików mmd...", "events",
-                     "phase:FAZA - Czytanie plików mmd...", "file:Czytam plik: /gry/Dynamic/a/lok.mmd", "events",
-                     "phase:FAZA - Czytanie plików mmd...", "file:Czytam plik: /gry/Dynamic/b/lok.mmd", "events",
-                     "phase:", "file:", "enabled:1", "busy:0"}));
+  EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
+            test::result_bytes({test::no_main_model("/gry/Dynamic/a/lok.mmd"),
+                                test::no_main_model("/gry/Dynamic/b/lok.mmd")}));
+  EXPECT_EQ(obs.events, (Strings{"enabled:0", "busy:1", "phase:FAZA - wypisywanie plików mmd...",
+                                 "events", "phase:FAZA - Sortowanie plików mmd...", "events",
+                                 "phase:FAZA - Czytanie plików mmd...",
+                                 "file:Czytam plik: /gry/Dynamic/a/lok.mmd", "events",
+                                 "phase:FAZA - Czytanie plików mmd...",
+                                 "file:Czytam plik: /gry/Dynamic/b/lok.mmd", "events",
+                                 "phase:", "file:", "enabled:1", "busy:0"}));
 }
 
 TEST(WykonajAnalize, NothingFoundDeletesTheResultFile) {
@@ -58,7 +61,8 @@ TEST(WykonajAnalize, NothingFoundDeletesTheResultFile) {
 
 TEST(WykonajAnalize, TheCheckBoxIsReadForEachRun) {
   test::FakeFileSystem fs;
-  fs.add_file("/gry/Dynamic/lok.mmd", "models: lok.t3d\r\ncab1model: LOK.t3d\r\nr: drzwi mov 1\r\n");
+  fs.add_file("/gry/Dynamic/lok.mmd",
+              "models: lok.t3d\r\ncab1model: LOK.t3d\r\nr: drzwi mov 1\r\n");
   fs.add_file("/gry/Dynamic/lok.t3d", "name: kadlub\r\n");
   RunState state = state_for("/gry/");
   test::RecordingObserver obs;
@@ -70,7 +74,8 @@ TEST(WykonajAnalize, TheCheckBoxIsReadForEachRun) {
   analyse_same_cab.skip_same_cab = false;
   wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, analyse_same_cab);
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
-            test::result_bytes({test::no_submodel("/gry/Dynamic/lok.mmd", "LOK.t3d", "drzwi", "r:"), cab2}));
+            test::result_bytes(
+                {test::no_submodel("/gry/Dynamic/lok.mmd", "LOK.t3d", "drzwi", "r:"), cab2}));
 }
 
 // The folders of the made-up installation below.
@@ -87,7 +92,8 @@ void add_installation(test::FakeFileSystem& fs, int folders, int vehicles) {
     fs.add_file(dir + "kab.t3d", body);
     fs.add_file(dir + "lok.t3d", "name: kolo_1\r\n");
     for (int v = 0; v < vehicles; ++v) {
-      std::string mmd = "models: lok.t3d\r\ncab1model: kab.t3d\r\ncab2model: kab" + std::string(v % 2 ? "" : "x") +
+      std::string mmd = "models: lok.t3d\r\ncab1model: kab.t3d\r\ncab2model: kab" +
+                        std::string(v % 2 ? "" : "x") +
                         ".t3d\r\nanimkprefix: kolo\r\nanimbprefix: brak" + std::to_string(v % 3) +
                         "\r\nr: drzwi rot 1\r\ni-l: lampa\r\ni-m: m" + std::to_string(v) + "\r\n";
       fs.add_file(dir + "v" + std::to_string(v) + ".mmd", mmd);
@@ -104,7 +110,8 @@ TEST(WykonajAnalize, EveryJobsValueGivesTheSameBytesAndModelsAreParsedOnce) {
     test::RecordingObserver obs;
     RunOptions opts;
     opts.jobs = jobs;
-    const RunOutcome out = wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
+    const RunOutcome out =
+        wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
     ASSERT_EQ(out.status, RunStatus::kFindings);
     EXPECT_EQ(out.files, 108u);
     // Per folder: lok.t3d and kab.t3d; kabx.t3d and the binary forms are found
@@ -129,17 +136,20 @@ TEST(WykonajAnalize, AModelChangedBetweenRunsIsReadAgain) {
   for (unsigned jobs : {1u, 4u}) {
     test::FakeFileSystem fs;
     for (int v = 0; v < 3; ++v)
-      fs.add_file("/gry/Dynamic/lok/v" + std::to_string(v) + ".mmd", "models: lok.t3d\r\nanimkprefix: kolo\r\n");
+      fs.add_file("/gry/Dynamic/lok/v" + std::to_string(v) + ".mmd",
+                  "models: lok.t3d\r\nanimkprefix: kolo\r\n");
     fs.add_file("/gry/Dynamic/lok/lok.t3d", "name: kadlub\r\n");
     RunState state = state_for("/gry/");
     test::RecordingObserver obs;
     RunOptions opts;
     opts.jobs = jobs;
-    EXPECT_EQ(wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
-              RunStatus::kFindings);
+    EXPECT_EQ(
+        wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
+        RunStatus::kFindings);
     fs.add_file("/gry/Dynamic/lok/lok.t3d", "name: kadlub\r\nname: kolo_1\r\n");
-    EXPECT_EQ(wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
-              RunStatus::kNoFindings)
+    EXPECT_EQ(
+        wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts).status,
+        RunStatus::kNoFindings)
         << "jobs " << jobs;
   }
 }
@@ -163,14 +173,16 @@ TEST(WykonajAnalize, WorkersWaitForAModelBeingReadAndGiveTheSameBytes) {
     test::RecordingObserver obs;
     RunOptions opts;
     opts.jobs = jobs;
-    const RunOutcome out = wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
+    const RunOutcome out =
+        wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
     EXPECT_EQ(out.files, 96u);
     EXPECT_EQ(out.models_parsed, 4u * 2u);
     for (int f = 0; f < 4; ++f) {
       const std::string dir = installation_folder(f);
       EXPECT_EQ(fs.opens[dir + "kab.t3d"], 1) << dir;
       // Each vehicle file is read once.
-      for (int v = 0; v < 24; ++v) EXPECT_EQ(fs.opens[dir + "v" + std::to_string(v) + ".mmd"], 1) << dir << v;
+      for (int v = 0; v < 24; ++v)
+        EXPECT_EQ(fs.opens[dir + "v" + std::to_string(v) + ".mmd"], 1) << dir << v;
     }
     const std::string bytes = fs.bytes("/prog/wynik.txt");
     if (first.empty())
@@ -216,7 +228,8 @@ TEST(WykonajAnalize, WorkersStayABoundedNumberOfFilesAheadOfTheWindow) {
   Showing obs(fs);
   RunOptions opts;
   opts.jobs = 4;
-  const RunOutcome out = wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
+  const RunOutcome out =
+      wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
   EXPECT_EQ(out.lines, static_cast<std::size_t>(kFiles));
   EXPECT_LE(fs.lead, 256) << "of " << kFiles;
 }
@@ -227,28 +240,31 @@ TEST(WykonajAnalize, StopRequestRemovesThePartialResultButNeverAWholeOne) {
     RunStatus status;
     bool file_left;
   } cases[] = {
-      {0, RunStatus::kStopped, false},    // during the listing
+      {0, RunStatus::kStopped, false},  // during the listing
       {2, RunStatus::kStopped, false},
-      {5, RunStatus::kFindings, true},    // during the last file: the result is whole
+      {5, RunStatus::kFindings, true},  // during the last file: the result is whole
   };
   for (const auto& c : cases) {
     for (unsigned jobs : {1u, 4u}) {
       SCOPED_TRACE(testing::Message() << "stop after " << c.stop_after << ", jobs " << jobs);
       test::FakeFileSystem fs;
-      for (char k = 'a'; k <= 'e'; ++k) fs.add_file(std::string("/gry/Dynamic/") + k + ".mmd", "animxprefix: x\r\n");
+      for (char k = 'a'; k <= 'e'; ++k)
+        fs.add_file(std::string("/gry/Dynamic/") + k + ".mmd", "animxprefix: x\r\n");
       fs.add_file("/prog/wynik.txt", "stare\r\n");
       RunState state = state_for("/gry/");
       test::RecordingObserver obs;
       obs.stop_after = c.stop_after;
       RunOptions opts;
       opts.jobs = jobs;
-      const RunOutcome out = wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
+      const RunOutcome out =
+          wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
       EXPECT_EQ(out.status, c.status);
       EXPECT_EQ(out.files, static_cast<std::size_t>(c.stop_after));
       EXPECT_EQ(fs.has("/prog/wynik.txt"), c.file_left);
       if (c.file_left) {
         std::vector<std::string> lines;
-        for (char k = 'a'; k <= 'e'; ++k) lines.push_back(test::no_main_model(std::string("/gry/Dynamic/") + k + ".mmd"));
+        for (char k = 'a'; k <= 'e'; ++k)
+          lines.push_back(test::no_main_model(std::string("/gry/Dynamic/") + k + ".mmd"));
         EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::result_bytes(lines));
       }
       EXPECT_TRUE(obs.errors.empty());
@@ -260,7 +276,8 @@ TEST(WykonajAnalize, StopRequestRemovesThePartialResultButNeverAWholeOne) {
 
 TEST(WykonajAnalize, EachFindingReachesTheObserverWithTheLineItWrote) {
   test::FakeFileSystem fs;
-  fs.add_file("/gry/Dynamic/b/lok.mmd", "animaprefix: kolo\r\ncab1model: brak.t3d\r\nx mov drzwi\r\n");
+  fs.add_file("/gry/Dynamic/b/lok.mmd",
+              "animaprefix: kolo\r\ncab1model: brak.t3d\r\nx mov drzwi\r\n");
   fs.add_file("/gry/Dynamic/a/lok.mmd", "models: lok.t3d\r\nanimaprefix: kolo\r\n");
   fs.add_file("/gry/Dynamic/a/lok.t3d", "name: inne\r\n");
   RunState state = state_for("/gry/");
@@ -272,10 +289,11 @@ TEST(WykonajAnalize, EachFindingReachesTheObserverWithTheLineItWrote) {
   std::string lines;
   for (const Uwaga& u : obs.uwagi) lines += test::cp(linia_wyniku(u)) + "\r\n";
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"), lines);
-  EXPECT_EQ(obs.uwagi[0], (Uwaga{RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/a/", "lok.mmd", "lok.t3d",
-                                 "kolo", "animaprefix:"}));
+  EXPECT_EQ(obs.uwagi[0], (Uwaga{RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/a/", "lok.mmd",
+                                 "lok.t3d", "kolo", "animaprefix:"}));
   EXPECT_EQ(obs.uwagi[1].rodzaj, RodzajUwagi::kBrakModeluGlownego);
-  EXPECT_EQ(obs.uwagi[2], (Uwaga{RodzajUwagi::kBrakModeluKabiny, "/gry/Dynamic/b/", "lok.mmd", "brak.t3d", "", ""}));
+  EXPECT_EQ(obs.uwagi[2], (Uwaga{RodzajUwagi::kBrakModeluKabiny, "/gry/Dynamic/b/", "lok.mmd",
+                                 "brak.t3d", "", ""}));
 }
 
 TEST(WykonajAnalize, ResultFileFaultsAreErrors) {
@@ -285,9 +303,24 @@ TEST(WykonajAnalize, ResultFileFaultsAreErrors) {
     std::string mmd;
     Strings errors;
   } cases[] = {
-      {"create", true, false, false, "animxprefix: x\r\n", {"Nie można utworzyć pliku wyniku: /prog/wynik.txt"}},
-      {"append", false, true, false, "animxprefix: x\r\n", {"Nie można zapisać pliku wyniku: /prog/wynik.txt"}},
-      {"delete", false, false, true, "", {"Nie można usunąć pustego pliku wyniku: /prog/wynik.txt"}},
+      {"create",
+       true,
+       false,
+       false,
+       "animxprefix: x\r\n",
+       {"Nie można utworzyć pliku wyniku: /prog/wynik.txt"}},
+      {"append",
+       false,
+       true,
+       false,
+       "animxprefix: x\r\n",
+       {"Nie można zapisać pliku wyniku: /prog/wynik.txt"}},
+      {"delete",
+       false,
+       false,
+       true,
+       "",
+       {"Nie można usunąć pustego pliku wyniku: /prog/wynik.txt"}},
   };
   for (const auto& c : cases) {
     test::FakeFileSystem fs;
@@ -307,7 +340,8 @@ TEST(WykonajAnalize, ResultFileFaultsAreErrors) {
 
 TEST(WykonajAnalize, TargetsRestrictTheRun) {
   test::FakeFileSystem fs;
-  for (const char* p : {"/gry/Dynamic/a/x.mmd", "/gry/Dynamic/b/y.mmd", "/gry/Dynamic/b/c/z.mmd", "/gry/Dynamic/d.mmd"})
+  for (const char* p : {"/gry/Dynamic/a/x.mmd", "/gry/Dynamic/b/y.mmd", "/gry/Dynamic/b/c/z.mmd",
+                        "/gry/Dynamic/d.mmd"})
     fs.add_file(p, "animxprefix: x\r\n");
   RunState state = state_for("/gry/");
   test::RecordingObserver obs;
@@ -315,7 +349,8 @@ TEST(WykonajAnalize, TargetsRestrictTheRun) {
   opts.targets = {"/gry/Dynamic/d.mmd", "/gry/Dynamic/b", "/gry/Dynamic/b/y.mmd"};
   wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
-            test::result_bytes({test::no_main_model("/gry/Dynamic/b/c/z.mmd"), test::no_main_model("/gry/Dynamic/b/y.mmd"),
+            test::result_bytes({test::no_main_model("/gry/Dynamic/b/c/z.mmd"),
+                                test::no_main_model("/gry/Dynamic/b/y.mmd"),
                                 test::no_main_model("/gry/Dynamic/d.mmd")}));
 }
 
@@ -326,9 +361,11 @@ TEST(WykonajAnalize, AVehicleNamedTwiceInTwoSpellingsIsAnalysedOnce) {
   state.plik_wyniku = dir.path() + "wynik.txt";
   test::RecordingObserver obs;
   RunOptions opts;
-  opts.targets = {dir.path() + "Dynamic/a/x.mmd", dir.path() + "Dynamic/./a/x.mmd", dir.path() + "Dynamic/a"};
+  opts.targets = {dir.path() + "Dynamic/a/x.mmd", dir.path() + "Dynamic/./a/x.mmd",
+                  dir.path() + "Dynamic/a"};
   wykonaj_analize(state, system_file_system(), test::cp1250(), test::polish_collation(), obs, opts);
-  EXPECT_EQ(test::read_file(state.plik_wyniku), test::result_bytes({test::no_main_model(dir.path() + "Dynamic/a/x.mmd")}));
+  EXPECT_EQ(test::read_file(state.plik_wyniku),
+            test::result_bytes({test::no_main_model(dir.path() + "Dynamic/a/x.mmd")}));
 }
 
 TEST(WykonajAnalize, AResultFileThatAnotherRunWritesIsLeftAlone) {
@@ -340,8 +377,10 @@ TEST(WykonajAnalize, AResultFileThatAnotherRunWritesIsLeftAlone) {
   RunState state = state_for(dir.path());
   state.plik_wyniku = wynik;
   test::RecordingObserver obs;
-  EXPECT_EQ(wykonaj_analize(state, system_file_system(), test::cp1250(), test::polish_collation(), obs).status,
-            RunStatus::kResultFileError);
+  EXPECT_EQ(
+      wykonaj_analize(state, system_file_system(), test::cp1250(), test::polish_collation(), obs)
+          .status,
+      RunStatus::kResultFileError);
   EXPECT_EQ(obs.errors, Strings{"Plik wyniku jest zapisywany przez inne uruchomienie: " + wynik});
   EXPECT_EQ(test::read_file(wynik), "stare\r\n");
   EXPECT_TRUE(obs.enabled);

@@ -3,9 +3,8 @@
 // When this fails after an ICU upgrade, regenerate the table with
 // tools/gen_casefold.cpp.
 
-#include <unicode/uchar.h>
-
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <iterator>
@@ -28,11 +27,12 @@ TEST(CaseFoldTable, FoldsEveryCodePointAsIcu) {
   int wrong = 0;
   for (UChar32 c = 0; c <= 0x10FFFF && wrong < 10; ++c) {
     char32_t table = static_cast<char32_t>(c);
-    if (next != std::end(kFoldTable) && next->from == static_cast<char32_t>(c)) table = (next++)->to;
+    if (next != std::end(kFoldTable) && next->from == static_cast<char32_t>(c))
+      table = (next++)->to;
     const auto icu = static_cast<char32_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT));
     if (table != icu) {
-      ADD_FAILURE() << "U+" << std::hex << c << ": table U+" << static_cast<unsigned>(table) << ", ICU U+"
-                    << static_cast<unsigned>(icu);
+      ADD_FAILURE() << "U+" << std::hex << c << ": table U+" << static_cast<unsigned>(table)
+                    << ", ICU U+" << static_cast<unsigned>(icu);
       ++wrong;
     }
   }

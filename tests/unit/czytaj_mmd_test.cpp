@@ -498,7 +498,10 @@ TEST(ModelCacheUse, AModelBeingReadIsWaitedForAndReadOnce) {
   std::shared_ptr<const Model> first;
   std::thread reader([&] { first = cache.get("m", slow); });
   loading.get_future().wait();
-  auto never = []() -> Model { ADD_FAILURE() << "loaded twice"; return {}; };
+  auto never = []() -> Model {
+    ADD_FAILURE() << "loaded twice";
+    return {};
+  };
   std::shared_ptr<const Model> second;
   std::thread waiter([&] { second = cache.get("m", never); });
   go.set_value();

@@ -1,9 +1,10 @@
+#include "run/discovery.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "run/config.h"
-#include "run/discovery.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -24,7 +25,8 @@ TEST(ZbierzPlikiMmd, ListsLevelByLevelAndMatchesTheExtensionIgnoringCase) {
   fs.add_file(d + "c/x.Mmd", "");
   Strings found;
   zbierz_pliki_mmd(fs, d, found, nullptr);
-  EXPECT_EQ(found, (Strings{d + "top.mmd", d + "a/.mmd", d + "a/lok.MMD", d + "c/x.Mmd", d + "b/g/deep.mmd"}));
+  EXPECT_EQ(found, (Strings{d + "top.mmd", d + "a/.mmd", d + "a/lok.MMD", d + "c/x.Mmd",
+                            d + "b/g/deep.mmd"}));
 }
 
 TEST(ZbierzPlikiMmd, SeveralThreadsListInTheSameOrder) {
@@ -89,13 +91,15 @@ TEST(WszystkiePlikiMmd, EverySpellingOfDynamicIsListedInCodePointOrderWithOneWar
   fs.add_file("/gry/dynamic/dodatek/b.mmd", "");
   fs.add_file("/gry/Dynamic/a.mmd", "");
   fs.add_file("/gry/Dynamik/c.mmd", "");
-  EXPECT_EQ(foldery_dynamic(fs, "/gry/"), (Strings{"/gry/DYNAMIC/", "/gry/Dynamic/", "/gry/dynamic/"}));
+  EXPECT_EQ(foldery_dynamic(fs, "/gry/"),
+            (Strings{"/gry/DYNAMIC/", "/gry/Dynamic/", "/gry/dynamic/"}));
   test::RecordingObserver obs;
   Strings pliki;
   wszystkie_pliki_mmd(fs, "/gry/", pliki, test::polish_collation(), obs);
   EXPECT_EQ(pliki, (Strings{"/gry/Dynamic/a.mmd", "/gry/dynamic/dodatek/b.mmd"}));
-  EXPECT_EQ(obs.warnings, Strings{"Folder danych ma kilka folderów Dynamic różniących się wielkością "
-                                  "liter; sprawdzane są wszystkie: /gry/DYNAMIC/ /gry/Dynamic/ /gry/dynamic/"});
+  EXPECT_EQ(obs.warnings,
+            Strings{"Folder danych ma kilka folderów Dynamic różniących się wielkością "
+                    "liter; sprawdzane są wszystkie: /gry/DYNAMIC/ /gry/Dynamic/ /gry/dynamic/"});
 }
 
 TEST(WszystkiePlikiMmd, OneSpellingOfDynamicNeedsNoWarningAndALinkToItIsListedOnce) {
@@ -124,10 +128,11 @@ TEST(LiesWithin, TellsFoldersByIdentityWhateverThePathSays) {
     std::string path;
     bool within;
   } cases[] = {
-      {"Dynamic/a/x.mmd", true},   {"Dynamic/./a/x.mmd", true},  {"inny/../Dynamic/a", true},
-      {"Dynamic", true},           {"skrot/x.mmd", true},        {"Dynamic/a/../../poza.mmd", false},
-      {"Dynamic/..", false},       {"inny", false},              {"poza.mmd", false},
-      {"brak/x.mmd", false},
+      {"Dynamic/a/x.mmd", true},   {"Dynamic/./a/x.mmd", true},
+      {"inny/../Dynamic/a", true}, {"Dynamic", true},
+      {"skrot/x.mmd", true},       {"Dynamic/a/../../poza.mmd", false},
+      {"Dynamic/..", false},       {"inny", false},
+      {"poza.mmd", false},         {"brak/x.mmd", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(lies_within(system_file_system(), dir.path() + c.path, dynamic), c.within) << c.path;
@@ -136,7 +141,8 @@ TEST(LiesWithin, TellsFoldersByIdentityWhateverThePathSays) {
 TEST(ZbierzPlikiMmd, LinkLoopEnds) {
   test::TempDir dir;
   dir.write("dynamic/a/lok.mmd", "");
-  std::filesystem::create_directory_symlink(dir.path() + "dynamic", dir.path() + "dynamic/a/wstecz");
+  std::filesystem::create_directory_symlink(dir.path() + "dynamic",
+                                            dir.path() + "dynamic/a/wstecz");
   std::filesystem::create_directory_symlink(dir.path() + "dynamic/a", dir.path() + "dynamic/inne");
   Strings found;
   zbierz_pliki_mmd(system_file_system(), dir.path() + "dynamic/", found, nullptr);

@@ -45,8 +45,9 @@ TEST(FolderTree, ASharedModelFolderIsListedOnceWhateverPathLeadsToIt) {
   for (int v = 0; v < 6; ++v) {
     const std::string mmd = "dane/Dynamic/v" + std::to_string(v) + "/v.mmd";
     // One name in another letter case, one missing: both are looked up in the listing.
-    t.write(mmd, "models: ../modele/M.t3d\r\nanimkoloprefix: kolo\r\ncab1model: ../modele/brak.t3d\r\n"
-                 "i-a: lampka_on\r\n");
+    t.write(mmd,
+            "models: ../modele/M.t3d\r\nanimkoloprefix: kolo\r\ncab1model: ../modele/brak.t3d\r\n"
+            "i-a: lampka_on\r\n");
     lines.push_back(no_cab_model(t.path() + mmd, "../modele/brak.t3d"));
     lines.push_back(no_cab_model(t.path() + mmd, ""));
   }

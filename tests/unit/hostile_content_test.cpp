@@ -32,7 +32,8 @@ TEST(HostileContent, TextModelOfOneHugeLineWithoutTerminator) {
   RecordingObserver obs;
   run_analysis(state, system_file_system(), obs);
   EXPECT_TRUE(obs.warnings.empty());
-  EXPECT_EQ(read_file(state.plik_wyniku), result_bytes({no_submodel(mmd, "kab.t3d", "okno", "animoknoprefix:")}));
+  EXPECT_EQ(read_file(state.plik_wyniku),
+            result_bytes({no_submodel(mmd, "kab.t3d", "okno", "animoknoprefix:")}));
 }
 
 TEST(HostileContent, NulAndInvalidBytesReachTheReportUnchanged) {
@@ -89,7 +90,8 @@ TEST(HostileContent, NulByteInANameNamesNoOtherFile) {
   RecordingMessages messages;
   odczyt_ini(st, ini, system_file_system(), cp1250(), messages);
   EXPECT_EQ(messages.shown,
-            std::vector<std::string>{"Brak podkatalogu DYNAMIC. Szukano w folderze: " + t.path() + "dane\0x/"s});
+            std::vector<std::string>{"Brak podkatalogu DYNAMIC. Szukano w folderze: " + t.path() +
+                                     "dane\0x/"s});
   EXPECT_EQ(st.sciezka_dostepu, "");
 }
 

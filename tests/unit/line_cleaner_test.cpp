@@ -23,20 +23,15 @@ TEST_P(OczyscLinie, GivesTheCleanLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, OczyscLinie,
-    testing::Values(CleanCase{"  models:\tlok1.t3d  ;", "models: lok1.t3d"},
-                    CleanCase{"a;;b", "a b"},
-                    CleanCase{" x  y   z ", "x y z"},
-                    CleanCase{"\t; \t", ""},
-                    CleanCase{"", ""},
-                    CleanCase{"\t x", "x"},                      // tab then space: one space
-                    CleanCase{"a\t b", "a b"},
-                    CleanCase{"//name: x", "//name: x"},         // comment mark kept
-                    CleanCase{"C:\\Gry\\Sym:/x", "C:\\Gry\\Sym:/x"},
-                    CleanCase{"MiXeD Case", "MiXeD Case"},
-                    // Other control characters and the no-break space are not blanks.
-                    CleanCase{"a\r\nb", "a\r\nb"},
-                    CleanCase{"a\xC2\xA0 b", "a\xC2\xA0 b"},
-                    CleanCase{"\x0b x", "\x0b x"}));
+    testing::Values(
+        CleanCase{"  models:\tlok1.t3d  ;", "models: lok1.t3d"}, CleanCase{"a;;b", "a b"},
+        CleanCase{" x  y   z ", "x y z"}, CleanCase{"\t; \t", ""}, CleanCase{"", ""},
+        CleanCase{"\t x", "x"},  // tab then space: one space
+        CleanCase{"a\t b", "a b"}, CleanCase{"//name: x", "//name: x"},  // comment mark kept
+        CleanCase{"C:\\Gry\\Sym:/x", "C:\\Gry\\Sym:/x"}, CleanCase{"MiXeD Case", "MiXeD Case"},
+        // Other control characters and the no-break space are not blanks.
+        CleanCase{"a\r\nb", "a\r\nb"}, CleanCase{"a\xC2\xA0 b", "a\xC2\xA0 b"},
+        CleanCase{"\x0b x", "\x0b x"}));
 
 TEST(Podziel, CutsAtSingleSpacesOnly) {
   EXPECT_TRUE(podziel("").empty());

@@ -1,8 +1,9 @@
+#include "platform/line_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/line_reader.h"
 #include "plain_rules.h"
 #include "test_support.h"
 
@@ -45,8 +46,8 @@ TEST(LineReader, FollowsTheTextLineRule) {
 // Reads that end anywhere, a CR LF cut between two of them among others:
 // the lines of the plain reference.
 TEST(LineReader, ReadsCutAnywhere) {
-  const std::string files[] = {"a\r\nbc\r\n\r\nd", "a\rb\r\r\nc\n\r", "a\nb\n\nc\n",
-                               "\r\n\r\n\r", "x\n\ny\rz\r\n"};
+  const std::string files[] = {"a\r\nbc\r\n\r\nd", "a\rb\r\r\nc\n\r", "a\nb\n\nc\n", "\r\n\r\n\r",
+                               "x\n\ny\rz\r\n"};
   for (const std::string& bytes : files) {
     for (std::size_t step = 1; step <= 4; ++step) {
       test::MemoryFile file(bytes, step);  // reads of at most `step` bytes
@@ -73,7 +74,9 @@ TEST(LineReader, ALineIsHeldUpToItsFirst64KiB) {
       {"one byte more", of(held + 1, 'a') + "\r\nb", {of(held, 'a'), "b"}},
       {"many reads long", of(700 * 1024, 'x') + "\r\ny", {of(held, 'x'), "y"}},
       {"its CR the last byte of a read", of(read - 1, 'a') + "\r\nb", {of(held, 'a'), "b"}},
-      {"... and an LF of the next line after", of(read - 1, 'a') + "\r\n\nb", {of(held, 'a'), "\nb"}},
+      {"... and an LF of the next line after",
+       of(read - 1, 'a') + "\r\n\nb",
+       {of(held, 'a'), "\nb"}},
       {"... and no LF", of(read - 1, 'a') + "\rb", {of(held, 'a'), "b"}},
       {"CR LF in the next read", of(read + 10, 'a') + "\r\nb\r\n", {of(held, 'a'), "b"}},
       {"the last line, without terminator", "c\r\n" + of(200 * 1024, 'z'), {"c", of(held, 'z')}},

@@ -1,9 +1,7 @@
 // The model readers: which form of a model is read, and which submodels and
 // selfillum states each form gives.
 
-#include "analysis/model_cache.h"
 #include "analysis/model_reader.h"
-#include "platform/line_cutter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/model_cache.h"
 #include "byte_scan_paths.h"
 #include "plain_rules.h"
+#include "platform/line_cutter.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -185,8 +185,7 @@ TEST(ModelSelection, UnreadableFilesCountAsAbsentWithAWarning) {
     (c.open_fails ? fs.cannot_open : fs.read_fails).insert(kKat + c.broken);
     RecordingWarnings warnings;
     EXPECT_EQ(read(fs, "m.t3d", &warnings), c.expected);
-    EXPECT_EQ(warnings.texts,
-              std::vector<std::string>{test::cannot_read(kKat + c.broken)});
+    EXPECT_EQ(warnings.texts, std::vector<std::string>{test::cannot_read(kKat + c.broken)});
   }
 }
 
@@ -266,8 +265,8 @@ TEST_P(BinaryReaderPaths, MarkerAtEveryOffsetBehindNearMisses) {
     std::string before;
     while (before.size() < at) before += near_misses;
     before.resize(at);
-    cases.push_back({"marker at offset " + std::to_string(at), e3d(before, "Pudlo\0\0\0"s),
-                     "e3d:Pudlo"});
+    cases.push_back(
+        {"marker at offset " + std::to_string(at), e3d(before, "Pudlo\0\0\0"s), "e3d:Pudlo"});
   }
   run_binary(cases);
 }
@@ -386,8 +385,8 @@ TEST(BinaryReader, ChunkFiles) {
       {"a length under 8", chunk_file(kBefore + "PAD0" + le32(7) + "\0\0\0"s + kNam),
        "e3d:przypadek"},
       {"a length of 0", chunk_file(kBefore + "PAD0" + le32(0) + kNam), "e3d:przypadek"},
-      {"the last chunk past the end", chunk_file(kBefore + "NAM0" + le32(8 + 13) + "pudlo\0drzwi\0"s),
-       "e3d:przypadek"},
+      {"the last chunk past the end",
+       chunk_file(kBefore + "NAM0" + le32(8 + 13) + "pudlo\0drzwi\0"s), "e3d:przypadek"},
       {"a length far past the end", chunk_file(kBefore + "NAM0" + le32(0xFFFFFFFF) + "pudlo\0"s),
        "e3d:przypadek"},
       {"bytes left over after the last chunk", chunk_file(kBefore + kNam + "\0\0\0"s),
@@ -478,7 +477,8 @@ TEST(ModelLookup, PrefixFoundAsByLookingAtEveryName) {
     for (int q = 0; q < 20; ++q) {
       const std::string prefix = fold_case(word(4));
       bool expected = false;
-      for (std::size_t i = 0; i < m.liczba(); ++i) expected = expected || m.zlozona(i).starts_with(prefix);
+      for (std::size_t i = 0; i < m.liczba(); ++i)
+        expected = expected || m.zlozona(i).starts_with(prefix);
       ASSERT_EQ(m.ma_poczatek(prefix), expected) << round << " '" << prefix << "'";
     }
   }

@@ -1,6 +1,7 @@
+#include "platform/path_lookup.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/path_lookup.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -22,18 +23,20 @@ TEST(ResolveIgnoringCase, ExactNameFirstThenTheEntryOnDisk) {
     bool absent;  // the last name is known to match nothing
   } cases[] = {
       {"lok/kabina.t3d", base + "Lok/Kabina.T3D", false},
-      {"Lok/exact.t3d", base + "Lok/exact.t3d", false},     // the exact name wins
+      {"Lok/exact.t3d", base + "Lok/exact.t3d", false},          // the exact name wins
       {"lok\\sub\\part.t3d", base + "Lok/Sub/Part.t3d", false},  // "\\" separates on Linux too
-      {"lok/Dwa.t3d", base + "Lok/DWA.T3D", false},          // several match: first in code-point order
-      {"lok/brak.t3d", base + "Lok/brak.t3d", true},         // nothing matches: kept as written
+      {"lok/Dwa.t3d", base + "Lok/DWA.T3D", false},   // several match: first in code-point order
+      {"lok/brak.t3d", base + "Lok/brak.t3d", true},  // nothing matches: kept as written
       {"lok//kabina.t3d", base + "Lok//Kabina.T3D", false},  // doubled separators stay
       {"brak/kabina.t3d", base + "brak/kabina.t3d", false},  // its folder cannot be listed
   };
-  const FoldedNamesSource names = [&](const std::string& folder) { return FoldedNames::of(fs, folder); };
+  const FoldedNamesSource names = [&](const std::string& folder) {
+    return FoldedNames::of(fs, folder);
+  };
   for (const auto& c : cases) {
     EXPECT_EQ(resolve_ignoring_case(fs, base, c.relative), c.expected) << c.relative;
-    for (const FoundPath& found :
-         {find_ignoring_case(fs, base, c.relative), find_ignoring_case(fs, base, c.relative, names)}) {
+    for (const FoundPath& found : {find_ignoring_case(fs, base, c.relative),
+                                   find_ignoring_case(fs, base, c.relative, names)}) {
       EXPECT_EQ(found.path, c.expected) << c.relative;
       EXPECT_EQ(found.absent, c.absent) << c.relative;
     }

@@ -72,7 +72,8 @@ TEST(ResultFile, StopsAtTheFirstLineThatCannotBeWritten) {
   EXPECT_EQ(obs.errors,
             std::vector<std::string>{"Nie można zapisać pliku wyniku: /prog/wynik.txt"});
   EXPECT_EQ(fake.bytes(kWynik),
-            result_bytes({no_main_model(kDyn + "a/a.mmd"), no_submodel(kDyn + "b/b.mmd", "b.t3d", "x", "animxprefix:")}));
+            result_bytes({no_main_model(kDyn + "a/a.mmd"),
+                          no_submodel(kDyn + "b/b.mmd", "b.t3d", "x", "animxprefix:")}));
   EXPECT_EQ(outcome.lines, 2u);
   EXPECT_EQ(fs.changed, (std::vector<std::string>{"create " + kWynik, "append " + kWynik,
                                                   "append " + kWynik, "append " + kWynik}));

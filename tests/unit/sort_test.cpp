@@ -1,8 +1,9 @@
+#include "run/sort.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "run/sort.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -26,8 +27,8 @@ void reference(std::vector<std::string>& tabl, long lewy, long prawy, const Coll
 }
 
 std::vector<std::string> random_paths(std::mt19937& rng, std::size_t n, int alphabet) {
-  static const char* parts[] = {"lok", "LOK", "Lok", "ezt", "EZT", "ą", "Ą", "ł", "Ł", "z",
-                                "ż",   "Ż",   "_",   "1",   "2",   "/", "\\"};
+  static const char* parts[] = {"lok", "LOK", "Lok", "ezt", "EZT", "ą", "Ą", "ł", "Ł",
+                                "z",   "ż",   "Ż",   "_",   "1",   "2", "/", "\\"};
   std::vector<std::string> v;
   for (std::size_t k = 0; k < n; ++k) {
     std::string s = "/gry/dynamic/";
@@ -137,7 +138,8 @@ TEST(SortowanieSzybkie, DeepRangesInOrderAndReversedWithCaseTies) {
 TEST(SortowanieSzybkie, SixtyFiveThousandPathsInOrderAndReversed) {
   const Collation& c = test::polish_collation();
   std::vector<std::string> v;
-  for (int k = 0; k < 65536; ++k) v.push_back("/dynamic/grupa/lok" + std::to_string(100000 + k) + ".mmd");
+  for (int k = 0; k < 65536; ++k)
+    v.push_back("/dynamic/grupa/lok" + std::to_string(100000 + k) + ".mmd");
   auto sorted = v;
   SortowanieSzybkie(sorted, 0, 65535, c);
   EXPECT_EQ(sorted, v);

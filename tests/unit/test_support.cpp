@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-
 #include <fstream>
 #include <functional>
 #include <random>
@@ -298,8 +297,7 @@ std::string cli_path() {
   return dir.substr(0, dir.rfind('/')) + "/cli/kirsal-cli";
 }
 
-CliRun run_cli(const std::vector<std::string>& args, const TempDir& t,
-               rlim_t file_limit) {
+CliRun run_cli(const std::vector<std::string>& args, const TempDir& t, rlim_t file_limit) {
   const std::string cli = cli_path();
   const std::string err_path = t.path() + "stderr.txt";
   std::vector<std::string> argv_s{cli};

@@ -55,10 +55,10 @@ class FakeFileSystem : public FileSystem {
   const std::string& bytes(const std::string& path) const { return files_.at(path); }
 
   // Faults.
-  std::set<std::string> cannot_open;  // open_read fails
-  std::set<std::string> read_fails;   // opens, then every read fails
+  std::set<std::string> cannot_open;    // open_read fails
+  std::set<std::string> read_fails;     // opens, then every read fails
   std::set<std::string> out_of_memory;  // opens, then reading throws std::bad_alloc
-  std::set<std::string> cannot_list;  // list_folder fails
+  std::set<std::string> cannot_list;    // list_folder fails
   bool append_fails = false;
   bool create_fails = false;
   bool delete_fails = false;

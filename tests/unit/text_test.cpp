@@ -1,6 +1,7 @@
+#include "platform/text.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -18,11 +19,14 @@ TEST(Codec, EveryByteRoundTrips) {
 
 TEST(Codec, DecodesAndEncodesPolishLetters) {
   const Codec& c = test::cp1250();
-  const std::string bytes = "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF \xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF";
+  const std::string bytes =
+      "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF \xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF";
   EXPECT_EQ(c.decode(bytes), "ĄĆĘŁŃÓŚŹŻ ąćęłńóśźż");
   EXPECT_EQ(c.encode("ĄĆĘŁŃÓŚŹŻ ąćęłńóśźż"), bytes);
   // A character the code page lacks becomes "?".
-  EXPECT_EQ(c.encode("a€b日ü"), "a\x80" "b?\xFC");
+  EXPECT_EQ(c.encode("a€b日ü"),
+            "a\x80"
+            "b?\xFC");
   // Bytes the code page leaves undefined still come back as themselves.
   EXPECT_EQ(c.encode(c.decode("\x81\x83\x88\x90\x98")), "\x81\x83\x88\x90\x98");
 }
@@ -52,8 +56,8 @@ struct CiCase {
 
 TEST(CaseInsensitive, FoldsEveryCharacter) {
   const CiCase cases[] = {
-      {"Models:", "models:", true},   {"ŁÓDŹ", "łódź", true},  {"Ąb", "ąB", true},
-      {"lok", "lok1", false},         {"ä", "a", false},       {"", "", true},
+      {"Models:", "models:", true}, {"ŁÓDŹ", "łódź", true}, {"Ąb", "ąB", true},
+      {"lok", "lok1", false},       {"ä", "a", false},      {"", "", true},
       {"ß", "ss", false},  // simple folding: one character to one
   };
   for (const auto& c : cases) EXPECT_EQ(equals_ci(c.a, c.b), c.equal) << c.a << " / " << c.b;

@@ -79,15 +79,16 @@ TEST(CabSections, EachCabChecksTheRowsOfItsSections) {
   const std::string empty = t3d({"nic"});
   run_cases({
       {"the usual order 1, 2, 0",
-       {{"Dynamic/lok/lok.mmd", kThreeSections}, {"Dynamic/lok/k1.t3d", empty},
-        {"Dynamic/lok/k2.t3d", empty}, {"Dynamic/lok/k0.t3d", empty}},
+       {{"Dynamic/lok/lok.mmd", kThreeSections},
+        {"Dynamic/lok/k1.t3d", empty},
+        {"Dynamic/lok/k2.t3d", empty},
+        {"Dynamic/lok/k0.t3d", empty}},
        {R3("k1.t3d", "a", "r1:"), R3("k1.t3d", "b", "r2:"), R3("k1.t3d", "lampka_on", "i-l:"),
         R3("k1.t3d", "lampka_off", "i-l:"), R3("k2.t3d", "b", "r2:"),
         R3("k2.t3d", "lampka_on", "i-l:"), R3("k2.t3d", "lampka_off", "i-l:"),
         R3("k0.t3d", "c", "r0:")}},
       {"cab 0's lamps and selfillum",
-       {{"Dynamic/lok/lok.mmd",
-         crlf({"cab0model: k0.t3d", "cab0definition:", "i-l: lampka"})},
+       {{"Dynamic/lok/lok.mmd", crlf({"cab0model: k0.t3d", "cab0definition:", "i-l: lampka"})},
         {"Dynamic/lok/k0.t3d", t3d({"lampka_on=2", "lampka_off=2"})}},
        {R4("k0.t3d", "lampka_on")}},
       {"cab 0 without a model, cabs 1 and 2 without rows",
@@ -98,10 +99,13 @@ TEST(CabSections, EachCabChecksTheRowsOfItsSections) {
        {{"Dynamic/lok/lok.mmd", crlf({"cab0model: brak.t3d", "cab0definition:", "r0: c mov 1"})}},
        {R2("brak.t3d")}},
       {"cab 0 skipped by a prefix",
-       {{"Dynamic/lok/lok.mmd", kThreeSections}, {"Dynamic/lok/k1.t3d", t3d({"a", "b"})},
+       {{"Dynamic/lok/lok.mmd", kThreeSections},
+        {"Dynamic/lok/k1.t3d", t3d({"a", "b"})},
         {"Dynamic/lok/k2.t3d", t3d({"b", "lampka_on", "lampka_off"})}},
        {R3("k1.t3d", "lampka_on", "i-l:"), R3("k1.t3d", "lampka_off", "i-l:")},
-       {}, true, {"K0"}},
+       {},
+       true,
+       {"K0"}},
       {"cab 0 skipped as the main model",
        {{"Dynamic/lok/lok.mmd",
          crlf({"models: m.t3d", "cab0model: M.t3d", "cab0definition:", "r0: c mov 1"})}},
@@ -118,17 +122,15 @@ TEST(CabSections, EachCabChecksTheRowsOfItsSections) {
 
 // A cab model built from shared parts below the data folder.
 TEST(IncludedModelFiles, PartsStandInPlaceOfTheirIncludeLines) {
-  const std::string vehicle =
-      crlf({"cab1model: k.t3d", "cab2model: k.t3d", "i-a: lampka_a", "i-b: lampka_b",
-            "ruch: dzwignia mov 1"});
-  const std::string lamp = crlf({"name: (p1)_on", "selfillum: (P2)", "name: (p1)_off",
-                                 "selfillum: false"});
+  const std::string vehicle = crlf({"cab1model: k.t3d", "cab2model: k.t3d", "i-a: lampka_a",
+                                    "i-b: lampka_b", "ruch: dzwignia mov 1"});
+  const std::string lamp =
+      crlf({"name: (p1)_on", "selfillum: (P2)", "name: (p1)_off", "selfillum: false"});
   run_cases({
       {"two parts, their parameters in place of (pN)",
        {{"Dynamic/lok/lok.mmd", vehicle},
-        {"Dynamic/lok/k.t3d",
-         crlf({"name: dzwignia", "include czesci/lampa.t3d lampka_a true end",
-               "include czesci\\LAMPA.T3D lampka_b end"})},
+        {"Dynamic/lok/k.t3d", crlf({"name: dzwignia", "include czesci/lampa.t3d lampka_a true end",
+                                    "include czesci\\LAMPA.T3D lampka_b end"})},
         {"czesci/lampa.t3d", lamp}},
        // (p2) of the second include is "none": neither true nor false.
        {}},
@@ -163,8 +165,8 @@ TEST(IncludedModelFiles, PartsStandInPlaceOfTheirIncludeLines) {
 
 TEST(IncludedModelFiles, ADepthOfTwentyEndsTheChain) {
   std::map<std::string, std::string> files = {
-      {"Dynamic/lok/lok.mmd", crlf({"cab1model: k.t3d", "cab2model: k.t3d", "ruch: s20 mov 1",
-                                    "ruch: s21 mov 1"})},
+      {"Dynamic/lok/lok.mmd",
+       crlf({"cab1model: k.t3d", "cab2model: k.t3d", "ruch: s20 mov 1", "ruch: s21 mov 1"})},
       {"Dynamic/lok/k.t3d", crlf({"include c1.t3d end"})}};
   for (int n = 1; n <= 25; ++n) {
     const std::string here = std::to_string(n), next = std::to_string(n + 1);
@@ -172,7 +174,8 @@ TEST(IncludedModelFiles, ADepthOfTwentyEndsTheChain) {
         crlf({std::string("name: s").append(here),
               std::string("include c").append(next).append(".t3d end")});
   }
-  run_cases({{"c1 to c20 read, c21 not", files,
+  run_cases({{"c1 to c20 read, c21 not",
+              files,
               {R3("k.t3d", "s21", "ruch:"), R3("k.t3d", "s21", "ruch:")}}});
 }
 
@@ -217,7 +220,8 @@ TEST(IncludedFiles, ParametersReplaceTheirMarks) {
       {"(p) (p1 (pa) p1) ((p2))", "(p) (p1 (pa) p1) (b)"},
       {"", ""},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(substitute_parameters(text, params), expected) << text;
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(substitute_parameters(text, params), expected) << text;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // (on Linux CI under Wine, with the Polish code page 1250).
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,8 +109,9 @@ TEST(Win32Collation, IgnoresCaseAndKeysAgreeWithCompare) {
   EXPECT_LT(coll->compare("", "a"), 0);
 
   const std::vector<std::string> words = {
-      "a", "A", "b", "B", "lok", "lok1", "Lok10", "lok2", "", "z", utf8(u8"ź"), utf8(u8"Ż"),
-      utf8(u8"ł"), utf8(u8"Ł"), "l", utf8(u8"ą"), utf8(u8"Ą"), "x_y", "x y", "x-y", "x\\y", "xy"};
+      "a",         "A",   "b",         "B",         "lok",       "lok1",      "Lok10", "lok2",
+      "",          "z",   utf8(u8"ź"), utf8(u8"Ż"), utf8(u8"ł"), utf8(u8"Ł"), "l",     utf8(u8"ą"),
+      utf8(u8"Ą"), "x_y", "x y",       "x-y",       "x\\y",      "xy"};
   std::vector<std::string> keys;
   for (const auto& w : words) keys.push_back(coll->sort_key(w));
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -141,9 +141,11 @@ class Win32Files : public ::testing::Test {
   void TearDown() override { remove_tree(root_w_); }
 
   static std::string narrow(const std::wstring& w) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                      nullptr, nullptr);
     std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                        nullptr);
     return s;
   }
   static std::wstring widen(const std::string& s) {
@@ -339,9 +341,11 @@ TEST(Win32Process, ProgramFolderHoldsTheProgram) {
   ASSERT_GT(n, 0u);
   std::wstring w(exe, n);
   const std::wstring name = w.substr(w.find_last_of(L'\\') + 1);
-  const int len = WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0, nullptr, nullptr);
+  const int len = WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
+                                      nullptr, 0, nullptr, nullptr);
   std::string name8(static_cast<std::size_t>(len), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), name8.data(), len, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), name8.data(), len,
+                      nullptr, nullptr);
   EXPECT_TRUE(system_file_system().file_exists(folder + "\\" + name8));
 }
 
