@@ -20,10 +20,6 @@ namespace kirsal::ui {
 
 namespace {
 
-QString from_utf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 const QString kTytul = QStringLiteral("Sprawdzanie submodeli wypisanych w mmd");
 
 // Where a window of `size` goes beside the window framed by `form`: on its
@@ -167,12 +163,14 @@ void Form1::pokaz_komunikat(QWidget* parent, const QString& text) {
 }
 
 void Form1::show_message(const std::string& text) {
-  pokaz_komunikat(isVisible() ? this : nullptr, from_utf8(text));
+  pokaz_komunikat(isVisible() ? this : nullptr, QString::fromStdString(text));
 }
 
-void Form1::set_phase(const std::string& text) { label1_->setText(from_utf8(text)); }
+void Form1::set_phase(const std::string& text) { label1_->setText(QString::fromStdString(text)); }
 
-void Form1::set_current_file(const std::string& text) { label2_->setText(from_utf8(text)); }
+void Form1::set_current_file(const std::string& text) {
+  label2_->setText(QString::fromStdString(text));
+}
 
 void Form1::process_events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

@@ -24,10 +24,6 @@ namespace kirsal::ui {
 
 namespace {
 
-QString from_utf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Polish: 1 uwaga, 2-4 uwagi (but 12-14 uwag), 5 and more uwag.
 QString odmiana(std::size_t n, const char* jeden, const char* kilka, const char* wiele) {
   const std::size_t d = n % 10, s = n % 100;
@@ -73,14 +69,15 @@ RodzajFiltra filtr_dla(RodzajUwagi r) {
 QString klucz_grupy(const Uwaga& u) {
   QString model;
   if (u.model.empty()) {
-    model = QStringLiteral("\x01") + from_utf8(u.sciezka_pojazdu());
+    model = QStringLiteral("\x01") + QString::fromStdString(u.sciezka_pojazdu());
   } else {
-    QString path = from_utf8(u.kat + u.model);
+    QString path = QString::fromStdString(u.kat + u.model);
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     model = QDir::cleanPath(path);
   }
   return (QString::number(static_cast<int>(u.rodzaj)) + QLatin1Char('\x01') + model +
-          QLatin1Char('\x01') + from_utf8(u.submodel) + QLatin1Char('\x01') + from_utf8(u.klucz))
+          QLatin1Char('\x01') + QString::fromStdString(u.submodel) + QLatin1Char('\x01') +
+          QString::fromStdString(u.klucz))
       .toCaseFolded();
 }
 
@@ -176,9 +173,10 @@ OknoWynikow::OknoWynikow(Otwieracz otworz, QWidget* parent)
   connect(tabela_, &QTreeWidget::itemActivated, this,
           [this](QTreeWidgetItem* item) { aktywowano(item); });
   connect(otworz_wynik_, &QPushButton::clicked, this,
-          [this] { otworz_(from_utf8(wyniki_.plik_wyniku)); });
-  connect(otworz_folder_, &QPushButton::clicked, this,
-          [this] { otworz_(QFileInfo(from_utf8(wyniki_.plik_wyniku)).absolutePath()); });
+          [this] { otworz_(QString::fromStdString(wyniki_.plik_wyniku)); });
+  connect(otworz_folder_, &QPushButton::clicked, this, [this] {
+    otworz_(QFileInfo(QString::fromStdString(wyniki_.plik_wyniku)).absolutePath());
+  });
   connect(zamknij_, &QPushButton::clicked, this, &QWidget::close);
 
   resize(900, 520);
@@ -210,7 +208,7 @@ void OknoWynikow::pokaz_wyniki(WynikiRunu wyniki) {
   QSet<QString> pojazdy;
   for (const Uwaga& u : wyniki_.uwagi) {
     klucze_grup_.push_back(klucz_grupy(u));
-    pojazdy.insert(from_utf8(u.sciezka_pojazdu()));
+    pojazdy.insert(QString::fromStdString(u.sciezka_pojazdu()));
   }
   pliki_ = static_cast<std::size_t>(pojazdy.size());
 
@@ -227,7 +225,7 @@ void OknoWynikow::pokaz_wyniki(WynikiRunu wyniki) {
     naglowek_ostrzezen_->setText(
         QStringLiteral("Ostrzeżenia (%1), na przykład pliki, których nie udało się odczytać:")
             .arg(wyniki_.ostrzezenia.size()));
-    for (const auto& w : wyniki_.ostrzezenia) ostrzezenia_->addItem(from_utf8(w));
+    for (const auto& w : wyniki_.ostrzezenia) ostrzezenia_->addItem(QString::fromStdString(w));
     naglowek_ostrzezen_->show();
     ostrzezenia_->show();
   }
@@ -245,8 +243,8 @@ QString OknoWynikow::pokazana_sciezka(const Uwaga& u) const {
   const std::string path = u.sciezka_pojazdu();
   const std::string& dane = wyniki_.sciezka_dostepu;
   if (!dane.empty() && path.size() > dane.size() && path.compare(0, dane.size(), dane) == 0)
-    return from_utf8(path.substr(dane.size()));
-  return from_utf8(path);
+    return QString::fromStdString(path.substr(dane.size()));
+  return QString::fromStdString(path);
 }
 
 void OknoWynikow::wypelnij() {
@@ -260,8 +258,9 @@ void OknoWynikow::wypelnij() {
   const QString tekst = szukaj_->text().trimmed();
 
   auto kolumny = [&](const Uwaga& u) {
-    return QStringList{pokazana_sciezka(u), from_utf8(u.model), from_utf8(u.submodel),
-                       from_utf8(u.klucz), tekst_rodzaju(u.rodzaj)};
+    return QStringList{pokazana_sciezka(u), QString::fromStdString(u.model),
+                       QString::fromStdString(u.submodel), QString::fromStdString(u.klucz),
+                       tekst_rodzaju(u.rodzaj)};
   };
   struct Grupa {
     std::size_t uwagi = 0;
@@ -281,7 +280,7 @@ void OknoWynikow::wypelnij() {
     pasujace.push_back(i);
     Grupa& g = grupy[klucze_grup_[i]];
     ++g.uwagi;
-    g.pliki.insert(from_utf8(u.sciezka_pojazdu()));
+    g.pliki.insert(QString::fromStdString(u.sciezka_pojazdu()));
   }
 
   // A fault that several vehicles share is one row, at its first finding,
@@ -291,7 +290,7 @@ void OknoWynikow::wypelnij() {
     const Uwaga& u = wyniki_.uwagi[i];
     auto* item = new QTreeWidgetItem(kolumny(u));
     item->setData(kPlik, kIndeks, static_cast<qlonglong>(i));
-    item->setToolTip(kPlik, from_utf8(u.sciezka_pojazdu()));
+    item->setToolTip(kPlik, QString::fromStdString(u.sciezka_pojazdu()));
     Grupa& g = grupy[klucze_grup_[i]];
     if (g.uwagi < 2) {
       wiersze.append(item);
@@ -321,7 +320,7 @@ void OknoWynikow::aktywowano(QTreeWidgetItem* item) {
   if (!item) return;
   const qlonglong i = item->data(kPlik, kIndeks).toLongLong();
   if (i < 0) return;  // a group's row opens and closes instead
-  otworz_(from_utf8(wyniki_.uwagi[static_cast<std::size_t>(i)].kat));
+  otworz_(QString::fromStdString(wyniki_.uwagi[static_cast<std::size_t>(i)].kat));
 }
 
 bool OknoWynikow::eventFilter(QObject* watched, QEvent* event) {
