@@ -44,7 +44,7 @@ pick_clang() {
 }
 
 mkdir -p "$build"
-"$root/scripts/deps.sh" clang libclang-rt-14-dev
+"$root/scripts/deps.sh" clang libclang-rt-dev
 cxx=$(pick_clang) || { echo "fuzz.sh: clang with libFuzzer not found"; exit 2; }
 rm -f "$build/.probe"
 

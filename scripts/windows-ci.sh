@@ -47,7 +47,9 @@ find_wine || { echo "windows-ci.sh: no wine" >&2; exit 1; }
 # also garbles non-ASCII file names.
 if ! locale -a 2>/dev/null | grep -qix 'pl_PL.utf8'; then
   log "generating the pl_PL.UTF-8 locale"
-  localedef -i pl_PL -f UTF-8 pl_PL.UTF-8
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo localedef -i pl_PL -f UTF-8 pl_PL.UTF-8
 fi
 
 # --- Build -------------------------------------------------------------------

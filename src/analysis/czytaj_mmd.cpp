@@ -175,7 +175,6 @@ std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& 
       {&w.model_kabiny1, kKabina1}, {&w.model_kabiny2, kKabina2}, {&w.model_kabiny0, kKabina0}};
   for (const auto& [plik, kabina] : kabiny) {
     const std::string& plik_modelu = *plik;
-    if (w.wpisy_ruchu.empty() && w.wpisy_lampek.empty()) break;
     if (!ma_wpisy(w, kabina)) continue;
     if (czy_pominac_kabine(plik_modelu, w, opcje)) continue;
     std::shared_ptr<const Model> model;

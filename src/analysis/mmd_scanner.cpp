@@ -186,7 +186,7 @@ std::string as_is(std::string_view s) { return std::string(s); }
 void skanuj_linie_mmd(std::string linia, WpisyMmd& w) {
   oczysc_linie(linia);
   if (linia.empty() || linia.starts_with("//")) return;
-  skanuj(linia, fold_case(linia), w, as_is);
+  skanuj_oczyszczona(linia, w);
 }
 
 bool moze_zasilic_testy(std::string_view linia) {

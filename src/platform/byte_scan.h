@@ -43,8 +43,9 @@ void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks);
 std::size_t find_nam0(std::string_view data);
 
 /// Position of the first two bytes at or after `from` that are `a` and `b`
-/// (ASCII letters in lower case, in any case, or a ':'); data.size() when
-/// there are none.
+/// in any ASCII letter case; data.size() when there are none. `a` and `b` are
+/// lower-case letters or ':'. A byte matches when it equals the wanted one
+/// once bit 0x20 is set, so ':' also matches 0x1A: callers test each hit.
 std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b);
 
 /// Position of the last `ch` in data[from, to), or `to` when there is none.
