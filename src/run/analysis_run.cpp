@@ -286,7 +286,7 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
   observer.set_current_file("");
   observer.set_analyse_enabled(true);
   observer.set_busy(false);
-  if (options.last_in_process) static_cast<void>(held.release());  // never freed
+  if (options.last_in_process) static_cast<void>(held.release());  // left to the process's end
   return outcome;
 }
 
