@@ -89,14 +89,15 @@ class IcuCollation : public Collation {
   std::string sort_key(std::string_view s) const override {
     const icu::UnicodeString u =
         icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-    std::string key(512, '\0');  // a path's key fits: one call
-    int32_t n = collator_->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()),
-                                      static_cast<int32_t>(key.size()));
-    if (n > static_cast<int32_t>(key.size())) {
-      key.resize(static_cast<std::size_t>(n));
-      n = collator_->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), n);
-    }
-    key.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);  // without the final NUL
+    // A path's key fits the buffer: one call, and the key takes only its own
+    // bytes (a sort holds thousands of them).
+    uint8_t buffer[512];
+    int32_t n = collator_->getSortKey(u, buffer, static_cast<int32_t>(sizeof buffer));
+    if (n <= static_cast<int32_t>(sizeof buffer))
+      return std::string(reinterpret_cast<const char*>(buffer), n > 0 ? n - 1 : 0);  // no NUL
+    std::string key(static_cast<std::size_t>(n), '\0');
+    n = collator_->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), n);
+    key.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
     return key;
   }
   std::unique_ptr<Collation> clone() const override {

@@ -87,6 +87,13 @@ TEST(Collation, OrdersPolishLettersAndIgnoresCase) {
   EXPECT_EQ(c.compare("Lok.MMD", "lok.mmd"), 0);
   EXPECT_EQ(c.sort_key("Lok.MMD"), c.sort_key("lok.mmd"));
   EXPECT_LT(c.sort_key("ą"), c.sort_key("b"));
+  // Keys longer than a path's usually are.
+  std::string long_path;
+  for (int k = 0; k < 100; ++k) long_path += "Łódź/";
+  EXPECT_GT(c.sort_key(long_path).size(), 600u);
+  EXPECT_EQ(c.sort_key(long_path + "LOK"), c.sort_key(long_path + "lok"));
+  EXPECT_LT(c.sort_key(long_path + "ą"), c.sort_key(long_path + "b"));
+  EXPECT_LT(c.sort_key("Łódź"), c.sort_key(long_path));
 }
 
 }  // namespace
