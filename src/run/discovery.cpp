@@ -62,78 +62,122 @@ Listed list_one(FileSystem& fs, const std::string& folder, const Keys& keys) {
 
 constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
 
-// A folder listed ahead by the path it was found by, and the folder listed
-// ahead for each of its subfolders (kNotListed: one found first by another path).
-struct Ahead {
-  std::string path;
-  Listed listed;
-  std::vector<std::size_t> subfolders;
-};
-
 // Hot: a run lists about a thousand folders, a few system calls each, before
-// it can analyse anything (bench/run.sh, default --jobs). `watki` threads
-// list every folder below `foldery`, each thread taking the next folder that
-// any of them found, with no wait for a depth to end. A folder that links
-// lead to by several paths is listed once, by the first path a thread came
-// to, which need not be the one the breadth-first order comes to first.
-std::deque<Ahead> list_ahead(FileSystem& fs, const std::vector<std::string>& foldery,
-                             unsigned watki, const Keys& keys) {
-  std::deque<Ahead> nodes;  // also the queue: the first `next` are taken
-  std::unordered_set<std::string> claimed;
-  for (const auto& f : foldery) {
-    nodes.push_back({f, {}, {}});
-    if (auto id = fs.folder_identity(f)) claimed.insert(std::move(*id));
+// it can analyse anything (bench/run.sh, default --jobs).
+//
+// Every folder below the start folders, listed by `watki` threads while the
+// caller walks them: each thread takes the next folder that any of them
+// found, with no wait for a depth to end. A folder that links lead to by
+// several paths is listed once, by the first path a thread came to, which
+// need not be the one the breadth-first walk comes to first.
+class ListingAhead {
+ public:
+  // A folder listed by the path it was found by, and the node of each of its
+  // subfolders (kNotListed: one that the threads found by another path).
+  struct Node {
+    std::string path;
+    Listed listed;
+    std::vector<std::size_t> subfolders;
+    bool done = false;
+  };
+
+  /// Nodes 0, 1, ... are `foldery`, which must be of distinct folders.
+  ListingAhead(FileSystem& fs, const std::vector<std::string>& foldery, unsigned watki,
+               const Keys& keys)
+      : fs_(fs), keys_(keys), watki_(watki) {
+    for (const auto& f : foldery) {
+      nodes_.push_back({f, {}, {}});
+      if (auto id = fs.folder_identity(f)) claimed_.insert(std::move(*id));
+    }
+    if (keys.collation)
+      for (unsigned t = 1; t < watki; ++t) copies_.push_back(keys.collation->clone());
+    threads_.emplace(ThreadPool::shared().start(watki, [this](std::size_t t) { work(t); }));
   }
-  std::vector<std::unique_ptr<Collation>> copies;  // for each thread after the first
-  if (keys.collation)
-    for (unsigned t = 1; t < watki; ++t) copies.push_back(keys.collation->clone());
-  std::mutex mutex;
-  std::condition_variable found;
-  std::size_t next = 0;
-  std::size_t busy = 0;
-  bool failed = false;
-  auto work = [&](std::size_t t) {
-    const Keys own{t == 0 || !keys.collation ? keys.collation : copies[t - 1].get(), keys.shared};
+  ~ListingAhead() {
+    {
+      std::lock_guard lock(mutex_);
+      failed_ = true;  // stops the threads, if the walk ends early
+    }
+    found_.notify_all();
+  }
+
+  /// Node `k` once it is listed. The caller may take what it holds.
+  Node& take(std::size_t k) {
+    std::unique_lock lock(mutex_);
+    awaited_ = k;
+    listed_.wait(lock, [&] { return failed_ || nodes_[k].done; });
+    awaited_ = kNotListed;
+    if (!nodes_[k].done) {
+      lock.unlock();
+      threads_->wait();  // rethrows what stopped them
+    }
+    return nodes_[k];
+  }
+
+  /// Waits for the threads to end.
+  void finish() { threads_->wait(); }
+
+ private:
+  void work(std::size_t t) {
+    const Keys keys{t == 0 || !keys_.collation ? keys_.collation : copies_[t - 1].get(),
+                    keys_.shared};
     std::vector<std::string> paths;
-    std::unique_lock lock(mutex);
+    std::unique_lock lock(mutex_);
     for (;;) {
-      found.wait(lock, [&] { return failed || next < nodes.size() || busy == 0; });
-      if (failed || next == nodes.size()) return;
-      Ahead& node = nodes[next++];
-      ++busy;
+      found_.wait(lock, [&] { return failed_ || next_ < nodes_.size() || busy_ == 0; });
+      if (failed_ || next_ == nodes_.size()) return;
+      const std::size_t k = next_++;
+      Node& node = nodes_[k];
+      ++busy_;
       lock.unlock();
       try {
-        node.listed = list_one(fs, node.path, own);
+        node.listed = list_one(fs_, node.path, keys);
         paths.clear();
         for (const auto& name : node.listed.subfolders)
           paths.push_back(node.path + name + kSeparator);
       } catch (...) {
         lock.lock();
-        failed = true;
-        found.notify_all();
+        failed_ = true;
+        found_.notify_all();
+        listed_.notify_all();
         throw;
       }
       node.subfolders.assign(paths.size(), kNotListed);
       lock.lock();
-      --busy;
-      const std::size_t before = nodes.size();
-      for (std::size_t k = 0; k < paths.size(); ++k) {
-        const auto& id = node.listed.identities[k];
-        if (id && !claimed.insert(*id).second) continue;
-        node.subfolders[k] = nodes.size();
-        nodes.push_back({std::move(paths[k]), {}, {}});
+      --busy_;
+      const std::size_t before = nodes_.size();
+      for (std::size_t j = 0; j < paths.size(); ++j) {
+        const auto& id = node.listed.identities[j];
+        if (id && !claimed_.insert(*id).second) continue;
+        node.subfolders[j] = nodes_.size();
+        nodes_.push_back({std::move(paths[j]), {}, {}});
       }
-      if (busy == 0 && next == nodes.size()) {
-        found.notify_all();  // the last folder is done
+      node.done = true;
+      if (k == awaited_) listed_.notify_one();
+      if (busy_ == 0 && next_ == nodes_.size()) {
+        found_.notify_all();  // the last folder is done
       } else {
-        for (std::size_t k = before; k < nodes.size() && k < before + watki; ++k)
-          found.notify_one();
+        for (std::size_t j = before; j < nodes_.size() && j < before + watki_; ++j)
+          found_.notify_one();
       }
     }
-  };
-  ThreadPool::shared().start(watki, work).wait();
-  return nodes;
-}
+  }
+
+  FileSystem& fs_;
+  const Keys keys_;
+  const unsigned watki_;
+  std::vector<std::unique_ptr<Collation>> copies_;  // for each thread after the first
+  std::mutex mutex_;
+  std::condition_variable found_;   // threads wait for a folder to list
+  std::condition_variable listed_;  // the walk waits for the folder it comes to
+  std::deque<Node> nodes_;          // also the queue: the first next_ are taken
+  std::unordered_set<std::string> claimed_;
+  std::size_t next_ = 0;
+  std::size_t busy_ = 0;
+  std::size_t awaited_ = kNotListed;
+  bool failed_ = false;
+  std::optional<ThreadPool::Batch> threads_;  // last: the threads start once all is there
+};
 
 // Every vehicle file below `poczatki`, with its sort key when `keys` asks
 // for one.
@@ -150,17 +194,16 @@ void collect(FileSystem& fs, const std::vector<std::string>& poczatki,
   }
   // Each folder's listing from the threads, where they listed it by the path
   // it has here; any other folder is listed now.
-  std::deque<Ahead> ahead;
-  if (watki > 1 && !foldery.empty()) ahead = list_ahead(fs, foldery, watki, keys);
+  std::optional<ListingAhead> ahead;
   std::vector<std::size_t> from_ahead(foldery.size(), kNotListed);
-  if (!ahead.empty()) std::iota(from_ahead.begin(), from_ahead.end(), std::size_t{0});
-  std::deque<Listed> listed_here;
-  std::vector<Listed*> listings;
+  if (watki > 1 && !foldery.empty()) {
+    ahead.emplace(fs, foldery, watki, keys);
+    std::iota(from_ahead.begin(), from_ahead.end(), std::size_t{0});
+  }
   for (std::size_t nr = 0; nr < foldery.size(); ++nr) {
     const std::size_t a = from_ahead[nr];
-    Listed& l = a != kNotListed ? ahead[a].listed
-                                : listed_here.emplace_back(list_one(fs, foldery[nr], keys));
-    listings.push_back(&l);
+    ListingAhead::Node* node = a != kNotListed ? &ahead->take(a) : nullptr;
+    Listed l = node ? std::move(node->listed) : list_one(fs, foldery[nr], keys);
     if (!l.listed) {
       if (observer) observer->warning(cannot_list(foldery[nr]));
       continue;
@@ -169,13 +212,12 @@ void collect(FileSystem& fs, const std::vector<std::string>& poczatki,
       // A link back to a folder already listed would never end.
       if (const auto& id = l.identities[k]; id && !visited.insert(*id).second) continue;
       foldery.push_back(foldery[nr] + l.subfolders[k] + kSeparator);
-      from_ahead.push_back(a != kNotListed ? ahead[a].subfolders[k] : kNotListed);
+      from_ahead.push_back(node ? node->subfolders[k] : kNotListed);
     }
+    std::move(l.vehicles.begin(), l.vehicles.end(), std::back_inserter(pliki));
+    if (klucze) std::move(l.keys.begin(), l.keys.end(), std::back_inserter(*klucze));
   }
-  for (Listed* l : listings) {
-    std::move(l->vehicles.begin(), l->vehicles.end(), std::back_inserter(pliki));
-    if (klucze) std::move(l->keys.begin(), l->keys.end(), std::back_inserter(*klucze));
-  }
+  if (ahead) ahead->finish();
 }
 
 }  // namespace
