@@ -1,12 +1,9 @@
 #include "run/discovery.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <iterator>
 #include <memory>
-#include <mutex>
-#include <numeric>
 #include <optional>
 #include <unordered_set>
 
@@ -27,9 +24,13 @@ std::string cannot_list(const std::string& folder) {
 bool is_vehicle_file(const std::string& name) { return ends_with_ci(name, ".mmd"); }
 
 // The sort keys a listing computes for the vehicle files it finds, when the
-// list is to be sorted: each path's key without its first `shared` bytes.
+// list is to be sorted: each path's key without its first `shared` bytes, in
+// the order of a collation of each listing thread's own. Hot: made here, on
+// threads that wait for the file system much of the time, the keys of a few
+// thousand paths cost the sort no pass of its own (bench/run.sh, default
+// --jobs).
 struct Keys {
-  const Collation* collation = nullptr;
+  std::vector<const Collation*> per_thread;  // empty: no keys
   std::size_t shared = 0;
 };
 
@@ -43,7 +44,8 @@ struct Listed {
   std::vector<std::string> keys;
 };
 
-Listed list_one(FileSystem& fs, const std::string& folder, const Keys& keys) {
+Listed list_one(FileSystem& fs, const std::string& folder, const Collation* collation,
+                std::size_t shared) {
   Listed l;
   std::optional<FolderListing> listing = fs.list_folder(folder);
   if (!listing) return l;
@@ -54,133 +56,41 @@ Listed list_one(FileSystem& fs, const std::string& folder, const Keys& keys) {
   for (const auto& name : listing->files) {
     if (!is_vehicle_file(name)) continue;
     l.vehicles.push_back(folder + name);
-    if (keys.collation)
-      l.keys.push_back(path_sort_key(*keys.collation, l.vehicles.back(), keys.shared));
+    if (collation) l.keys.push_back(path_sort_key(*collation, l.vehicles.back(), shared));
   }
   return l;
 }
 
-constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
-
-// Hot: a run lists about a thousand folders, a few system calls each, before
-// it can analyse anything (bench/run.sh, default --jobs).
-//
-// Every folder below the start folders, listed by `watki` threads while the
-// caller walks them: each thread takes the next folder that any of them
-// found, with no wait for a depth to end. A folder that links lead to by
-// several paths is listed once, by the first path a thread came to, which
-// need not be the one the breadth-first walk comes to first.
-class ListingAhead {
- public:
-  // A folder listed by the path it was found by, and the node of each of its
-  // subfolders (kNotListed: one that the threads found by another path).
-  struct Node {
-    std::string path;
-    Listed listed;
-    std::vector<std::size_t> subfolders;
-    bool done = false;
-  };
-
-  /// Nodes 0, 1, ... are `foldery`, which must be of distinct folders.
-  ListingAhead(FileSystem& fs, const std::vector<std::string>& foldery, unsigned watki,
-               const Keys& keys)
-      : fs_(fs), keys_(keys), watki_(watki) {
-    for (const auto& f : foldery) {
-      nodes_.push_back({f, {}, {}});
-      if (auto id = fs.folder_identity(f)) claimed_.insert(std::move(*id));
-    }
-    if (keys.collation)
-      for (unsigned t = 1; t < watki; ++t) copies_.push_back(keys.collation->clone());
-    threads_.emplace(ThreadPool::shared().start(watki, [this](std::size_t t) { work(t); }));
-  }
-  ~ListingAhead() {
-    {
-      std::lock_guard lock(mutex_);
-      failed_ = true;  // stops the threads, if the walk ends early
-    }
-    found_.notify_all();
-  }
-
-  /// Node `k` once it is listed. The caller may take what it holds.
-  Node& take(std::size_t k) {
-    std::unique_lock lock(mutex_);
-    awaited_ = k;
-    listed_.wait(lock, [&] { return failed_ || nodes_[k].done; });
-    awaited_ = kNotListed;
-    if (!nodes_[k].done) {
-      lock.unlock();
-      threads_->wait();  // rethrows what stopped them
-    }
-    return nodes_[k];
-  }
-
-  /// Waits for the threads to end.
-  void finish() { threads_->wait(); }
-
- private:
-  void work(std::size_t t) {
-    const Keys keys{t == 0 || !keys_.collation ? keys_.collation : copies_[t - 1].get(),
-                    keys_.shared};
-    std::vector<std::string> paths;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      found_.wait(lock, [&] { return failed_ || next_ < nodes_.size() || busy_ == 0; });
-      if (failed_ || next_ == nodes_.size()) return;
-      const std::size_t k = next_++;
-      Node& node = nodes_[k];
-      ++busy_;
-      lock.unlock();
+// The folders of one depth, listed by up to `watki` threads; a depth of a
+// few folders is not worth a thread. Thread t computes keys with
+// keys.per_thread[t].
+std::vector<Listed> list_depth(FileSystem& fs, const std::vector<std::string>& foldery,
+                               std::size_t from, unsigned watki, const Keys& keys) {
+  const std::size_t count = foldery.size() - from;
+  std::vector<Listed> out(count);
+  constexpr std::size_t kPerThread = 4;
+  const std::size_t threads = std::min<std::size_t>(std::max(1u, watki), count / kPerThread);
+  std::atomic<std::size_t> next{0};
+  auto work = [&](std::size_t t) {
+    const Collation* collation = keys.per_thread.empty() ? nullptr : keys.per_thread[t];
+    for (std::size_t k; (k = next++) < count;) {
       try {
-        node.listed = list_one(fs_, node.path, keys);
-        paths.clear();
-        for (const auto& name : node.listed.subfolders)
-          paths.push_back(node.path + name + kSeparator);
+        out[k] = list_one(fs, foldery[from + k], collation, keys.shared);
       } catch (...) {
-        lock.lock();
-        failed_ = true;
-        found_.notify_all();
-        listed_.notify_all();
+        next = count;
         throw;
       }
-      node.subfolders.assign(paths.size(), kNotListed);
-      lock.lock();
-      --busy_;
-      const std::size_t before = nodes_.size();
-      for (std::size_t j = 0; j < paths.size(); ++j) {
-        const auto& id = node.listed.identities[j];
-        if (id && !claimed_.insert(*id).second) continue;
-        node.subfolders[j] = nodes_.size();
-        nodes_.push_back({std::move(paths[j]), {}, {}});
-      }
-      node.done = true;
-      if (k == awaited_) listed_.notify_one();
-      if (busy_ == 0 && next_ == nodes_.size()) {
-        found_.notify_all();  // the last folder is done
-      } else {
-        for (std::size_t j = before; j < nodes_.size() && j < before + watki_; ++j)
-          found_.notify_one();
-      }
     }
-  }
+  };
+  if (threads <= 1)
+    work(0);
+  else
+    ThreadPool::shared().start(threads, work).wait();
+  return out;
+}
 
-  FileSystem& fs_;
-  const Keys keys_;
-  const unsigned watki_;
-  std::vector<std::unique_ptr<Collation>> copies_;  // for each thread after the first
-  std::mutex mutex_;
-  std::condition_variable found_;   // threads wait for a folder to list
-  std::condition_variable listed_;  // the walk waits for the folder it comes to
-  std::deque<Node> nodes_;          // also the queue: the first next_ are taken
-  std::unordered_set<std::string> claimed_;
-  std::size_t next_ = 0;
-  std::size_t busy_ = 0;
-  std::size_t awaited_ = kNotListed;
-  bool failed_ = false;
-  std::optional<ThreadPool::Batch> threads_;  // last: the threads start once all is there
-};
-
-// Every vehicle file below `poczatki`, with its sort key when `keys` asks
-// for one.
+// Every vehicle file below `poczatki`, breadth first, with its sort key when
+// `keys` asks for one.
 void collect(FileSystem& fs, const std::vector<std::string>& poczatki,
              std::vector<std::string>& pliki, std::vector<std::string>* klucze, const Keys& keys,
              RunObserver* observer, unsigned watki) {
@@ -192,32 +102,25 @@ void collect(FileSystem& fs, const std::vector<std::string>& poczatki,
     const auto id = fs.folder_identity(folder);
     if (!id || visited.insert(*id).second) foldery.push_back(folder);
   }
-  // Each folder's listing from the threads, where they listed it by the path
-  // it has here; any other folder is listed now.
-  std::optional<ListingAhead> ahead;
-  std::vector<std::size_t> from_ahead(foldery.size(), kNotListed);
-  if (watki > 1 && !foldery.empty()) {
-    ahead.emplace(fs, foldery, watki, keys);
-    std::iota(from_ahead.begin(), from_ahead.end(), std::size_t{0});
-  }
-  for (std::size_t nr = 0; nr < foldery.size(); ++nr) {
-    const std::size_t a = from_ahead[nr];
-    ListingAhead::Node* node = a != kNotListed ? &ahead->take(a) : nullptr;
-    Listed l = node ? std::move(node->listed) : list_one(fs, foldery[nr], keys);
-    if (!l.listed) {
-      if (observer) observer->warning(cannot_list(foldery[nr]));
-      continue;
+  for (std::size_t depth_start = 0; depth_start < foldery.size();) {
+    const std::size_t depth_end = foldery.size();
+    std::vector<Listed> listed = list_depth(fs, foldery, depth_start, watki, keys);
+    for (std::size_t nr = depth_start; nr < depth_end; ++nr) {
+      Listed& l = listed[nr - depth_start];
+      if (!l.listed) {
+        if (observer) observer->warning(cannot_list(foldery[nr]));
+        continue;
+      }
+      for (std::size_t k = 0; k < l.subfolders.size(); ++k) {
+        // A link back to a folder already listed would never end.
+        if (const auto& id = l.identities[k]; id && !visited.insert(*id).second) continue;
+        foldery.push_back(foldery[nr] + l.subfolders[k] + kSeparator);
+      }
+      std::move(l.vehicles.begin(), l.vehicles.end(), std::back_inserter(pliki));
+      if (klucze) std::move(l.keys.begin(), l.keys.end(), std::back_inserter(*klucze));
     }
-    for (std::size_t k = 0; k < l.subfolders.size(); ++k) {
-      // A link back to a folder already listed would never end.
-      if (const auto& id = l.identities[k]; id && !visited.insert(*id).second) continue;
-      foldery.push_back(foldery[nr] + l.subfolders[k] + kSeparator);
-      from_ahead.push_back(node ? node->subfolders[k] : kNotListed);
-    }
-    std::move(l.vehicles.begin(), l.vehicles.end(), std::back_inserter(pliki));
-    if (klucze) std::move(l.keys.begin(), l.keys.end(), std::back_inserter(*klucze));
+    depth_start = depth_end;
   }
-  if (ahead) ahead->finish();
 }
 
 }  // namespace
@@ -274,9 +177,12 @@ void wszystkie_pliki_mmd(FileSystem& fs, const std::string& sciezka_dostepu,
   const std::vector<std::string> foldery = foldery_dynamic(fs, sciezka_dostepu);
   if (foldery.size() > 1) observer.warning(warning_kilka_dynamic(foldery));
   // The listing threads compute the sort keys as they find the files.
+  Keys keying{{&collation}, shared_folder_length(foldery)};
+  std::vector<std::unique_ptr<Collation>> copies;
+  for (unsigned t = 1; t < watki; ++t)
+    keying.per_thread.push_back(copies.emplace_back(collation.clone()).get());
   std::vector<std::string> found, keys;
-  collect(fs, foldery, found, &keys, Keys{&collation, shared_folder_length(foldery)}, &observer,
-          watki);
+  collect(fs, foldery, found, &keys, keying, &observer, watki);
   if (found.empty()) return;
   observer.set_phase(kFazaSortowanie);
   observer.process_events();
