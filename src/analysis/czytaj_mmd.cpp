@@ -1,7 +1,6 @@
 #include "analysis/czytaj_mmd.h"
 
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 #include "analysis/mmd_scanner.h"
@@ -43,40 +42,9 @@ bool czy_pominac_kabine(const std::string& plik_modelu, const WpisyMmd& w,
 
 void sprawdz_model_glowny(const std::string& plik_modelu, const WpisyMmd& w, const Model& model,
                           Raport& raport) {
-  std::string prefiks;
-  for (const auto& wpis : w.wpisy_anim) {
-    prefiks.clear();
-    fold_case_append(wpis.prefiks, prefiks);
-    if (!model.ma_poczatek(prefiks)) raport.r3(plik_modelu, wpis.prefiks, wpis.klucz);
-  }
+  for (const auto& wpis : w.wpisy_anim)
+    if (!model.ma_poczatek(wpis.prefiks)) raport.r3(plik_modelu, wpis.prefiks, wpis.klucz);
 }
-
-// The rows' names case-folded, once per vehicle file (both cabs use them),
-// packed into one buffer.
-class ZlozoneNazwy {
- public:
-  explicit ZlozoneNazwy(const WpisyMmd& w) {
-    konce_.reserve(w.wpisy_ruchu.size() + w.wpisy_lampek.size());
-    for (const auto& wpis : w.wpisy_ruchu) dodaj(wpis.nazwa);
-    for (const auto& wpis : w.wpisy_lampek) dodaj(wpis.nazwa);
-    pierwsza_lampka_ = w.wpisy_ruchu.size();
-  }
-  std::string_view ruchu(std::size_t k) const { return nazwa(k); }
-  std::string_view lampki(std::size_t k) const { return nazwa(pierwsza_lampka_ + k); }
-
- private:
-  void dodaj(std::string_view nazwa) {
-    fold_case_append(nazwa, wszystkie_);
-    konce_.push_back(wszystkie_.size());
-  }
-  std::string_view nazwa(std::size_t i) const {
-    const std::size_t od = i == 0 ? 0 : konce_[i - 1];
-    return std::string_view(wszystkie_).substr(od, konce_[i] - od);
-  }
-  std::string wszystkie_;
-  std::vector<std::size_t> konce_;
-  std::size_t pierwsza_lampka_ = 0;
-};
 
 // Whether cab `kabina` (a kKabina bit) has rows to check.
 bool ma_wpisy(const WpisyMmd& w, std::uint8_t kabina) {
@@ -88,16 +56,15 @@ bool ma_wpisy(const WpisyMmd& w, std::uint8_t kabina) {
 }
 
 void sprawdz_kabine(const std::string& plik_modelu, std::uint8_t kabina, const WpisyMmd& w,
-                    const ZlozoneNazwy& z, const Model& model, Raport& raport) {
-  for (std::size_t k = 0; k < w.wpisy_ruchu.size(); ++k)
-    if ((w.wpisy_ruchu[k].kabiny & kabina) && model.znajdz(z.ruchu(k)) == Model::npos)
-      raport.r3(plik_modelu, w.wpisy_ruchu[k].nazwa, w.wpisy_ruchu[k].klucz);
+                    const Model& model, Raport& raport) {
+  for (const auto& wpis : w.wpisy_ruchu)
+    if ((wpis.kabiny & kabina) && model.znajdz(wpis.nazwa) == Model::npos)
+      raport.r3(plik_modelu, wpis.nazwa, wpis.klucz);
 
   std::vector<const WpisLampki*> brakujace;
-  for (std::size_t k = 0; k < w.wpisy_lampek.size(); ++k) {
-    const WpisLampki& wpis = w.wpisy_lampek[k];
+  for (const auto& wpis : w.wpisy_lampek) {
     if (!(wpis.kabiny & kabina)) continue;
-    const std::size_t sub = model.znajdz(z.lampki(k));
+    const std::size_t sub = model.znajdz(wpis.nazwa);
     if (sub == Model::npos) {
       brakujace.push_back(&wpis);
       continue;
@@ -170,7 +137,6 @@ std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& 
   }
 
   // Cab 0, the machine room, is checked after cab 2 in the same way.
-  std::optional<ZlozoneNazwy> zlozone;
   const std::pair<const std::string*, std::uint8_t> kabiny[] = {
       {&w.model_kabiny1, kKabina1}, {&w.model_kabiny2, kKabina2}, {&w.model_kabiny0, kKabina0}};
   for (const auto& [plik, kabina] : kabiny) {
@@ -183,10 +149,8 @@ std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& 
                            opcje.katalog_danych);
     if (!model || !model->wczytano)
       raport.r2(plik_modelu);
-    else {
-      if (!zlozone) zlozone.emplace(w);
-      sprawdz_kabine(plik_modelu, kabina, w, *zlozone, *model, raport);
-    }
+    else
+      sprawdz_kabine(plik_modelu, kabina, w, *model, raport);
   }
   return std::move(raport.uwagi);
 }

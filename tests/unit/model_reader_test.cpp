@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/model_cache.h"
@@ -482,6 +483,53 @@ TEST(ModelLookup, PrefixFoundAsByLookingAtEveryName) {
       ASSERT_EQ(m.ma_poczatek(prefix), expected) << round << " '" << prefix << "'";
     }
   }
+}
+
+// Whole names and prefixes, asked as a vehicle file writes them: short
+// and long, ASCII and Polish, the first of the names that fold alike.
+TEST(ModelLookup, NamesFoundIgnoringCase) {
+  const std::string longer(70, 'W');
+  Model m;
+  for (const char* name : {"Kolo_Lewe", "ŁAD", "kolo_LEWE", "drzwi"}) m.dodaj(name);
+  m.dodaj(longer + "_A");
+  m.index();
+  const std::pair<std::string, std::size_t> whole[] = {
+      {"KOLO_lewe", 0},
+      {"ład", 1},
+      {"Ład", 1},
+      {"DRZWI", 3},
+      {longer + "_a", 4},
+      {"kolo", Model::npos},
+      {"drzwi_", Model::npos},
+      {longer, Model::npos},
+      {"", Model::npos},
+  };
+  for (const auto& [name, sub] : whole) EXPECT_EQ(m.znajdz(name), sub) << name;
+  const std::pair<std::string, bool> prefixes[] = {
+      {"KOLO_", true},   {"łA", true},         {"Dr", true},           {"", true},
+      {"kolo_p", false}, {longer + "_", true}, {longer + "_B", false}, {"ŁADY", false},
+  };
+  for (const auto& [prefix, found] : prefixes) EXPECT_EQ(m.ma_poczatek(prefix), found) << prefix;
+}
+
+// A model's lookups are built by the first vehicle that asks: vehicles
+// asking one new model at once all get their answers.
+TEST(ModelLookup, FirstQuestionsFromManyThreadsAtOnce) {
+  Model m;
+  for (int i = 0; i < 2000; ++i) m.dodaj("Sub" + std::to_string(i));
+  m.index();
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; i += 7) {
+        if (t % 2 == 0 && m.znajdz("SUB" + std::to_string(i)) != static_cast<std::size_t>(i))
+          ++wrong[t];
+        if (t % 2 == 1 && !m.ma_poczatek("sub" + std::to_string(i))) ++wrong[t];
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong, std::vector<int>(8, 0));
 }
 
 TEST(TextReader, NamesAndSelfillum) {
