@@ -48,6 +48,14 @@ class PosixFile : public InputFile {
     }
     return static_cast<std::int64_t>(done);
   }
+  // Hot for a cold run too (bench/run.sh, bench/README.md). Scattered reads of
+  // a few bytes are read alone: the kernel would read 16 KB ahead of each, which
+  // the next one does not use. The binary models' chunk heads of the benchmark
+  // installation cost 19 MB of reading so, and 42 MB with the pages read ahead.
+  void expect(Reads reads) override {
+    (void)::posix_fadvise(fd_, 0, 0,
+                          reads == Reads::kScattered ? POSIX_FADV_RANDOM : POSIX_FADV_NORMAL);
+  }
 
  private:
   int fd_;
