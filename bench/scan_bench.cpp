@@ -79,7 +79,7 @@ void BM_Masks(benchmark::State& state) {
   const std::string data = vehicle_file(16 * 1024);
   kirsal::ByteMasks masks;
   for (auto _ : state) {
-    kirsal::mark_blanks_and_pairs(data, masks);
+    kirsal::mark_line_masks(data, kirsal::LineEnds(true), masks);
     benchmark::DoNotOptimize(masks.blank.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
