@@ -207,33 +207,27 @@ std::size_t skanuj_blok(std::string_view block, LineEnds ends, WpisyMmd& w, cons
   const std::size_t n = block.size();
   const std::size_t words = m.firsts.size();
   std::size_t stop = n;
-  std::size_t first = 0;  // the first piece of the line of `p`
-  bool wiersze = false;   // that line may hold an include or start a section
-  for (std::size_t at = 0, word = 0; word < words;) {
-    std::uint64_t bits =
-        (m.firsts[word] | m.mo_ro[word] | m.brace[word]) & (~std::uint64_t{0} << (at % 64));
-    if (bits == 0) {
-      at = ++word * 64;
-      continue;
-    }
+  std::size_t first = 0;  // the first piece of the line of the byte looked at
+  auto events = [&](std::size_t word) { return m.firsts[word] | m.mo_ro[word] | m.brace[word]; };
+  std::size_t word = 0;
+  std::uint64_t bits = words > 0 ? events(0) : 0;  // of `word`, not yet looked at
+  for (;;) {
+    while (bits == 0 && ++word < words) bits = events(word);
+    if (bits == 0) break;
     const std::size_t p = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-    const std::uint64_t bit = std::uint64_t{1} << (p % 64);
-    bool look = true;
+    const std::uint64_t bit = bits & (~bits + 1);
+    bits ^= bit;
+    bool wiersze = false;  // the line may hold an include or start a section
     if (m.firsts[word] & bit) {
       first = p;
-      look = ((m.mo_ro[word] | m.brace[word]) & bit) != 0;
-      wiersze = false;
+      bool look = ((m.mo_ro[word] | m.brace[word]) & bit) != 0;
       // What both tests look for begins with one of these letters.
-      if (const char c = ascii::lower(block[p]); c == 'i' || c == 'a' || c == 'c') {
+      if (const char c = static_cast<char>(block[p] | 0x20); c == 'i' || c == 'a' || c == 'c') {
         const std::string_view rest = block.substr(p);
         wiersze = moze_dolaczac_lub_dzielic(rest);
         look = look || wiersze || pierwszy_zasila(rest);
       }
-    }
-    if (!look) {
-      at = p + 1;
-      word = at / 64;
-      continue;
+      if (!look) continue;
     }
     // The line as the line cutter holds it: from the byte after the line
     // end before it (blanks only up to `first`), at most kLongestHeld bytes.
@@ -247,8 +241,14 @@ std::size_t skanuj_blok(std::string_view block, LineEnds ends, WpisyMmd& w, cons
       break;
     }
     skanuj_surowa(block, m, first, e, w, text);
-    at = end + 1;
-    word = at / 64;
+    // On after the line's end.
+    const std::size_t at = end + 1;
+    if (at / 64 != word) {
+      word = at / 64;
+      if (word >= words) break;
+      bits = events(word);
+    }
+    bits &= ~std::uint64_t{0} << (at % 64);
   }
   // The masks of one huge line are not kept.
   if (m.blank.capacity() > SpareMasks::kKeptWords) spare.release();
