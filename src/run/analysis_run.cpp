@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -74,13 +75,14 @@ VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, Fi
 class ParallelAnalysis {
  public:
   ParallelAnalysis(const std::vector<std::string>& files, const OpcjeAnalizy& opcje, FileSystem& fs,
-                   const Codec& codec, ModelCache& cache, unsigned jobs)
+                   const Codec& codec, ModelCache& cache, unsigned jobs, bool release_at_end)
       : files_(files),
         opcje_(opcje),
         fs_(fs),
         codec_(codec),
         cache_(cache),
         window_(static_cast<std::size_t>(jobs) * 32),
+        release_at_end_(release_at_end),
         results_(files.size()),
         ready_(files.size(), false),
         workers_(ThreadPool::shared().start(jobs, [this](std::size_t) { work(); })) {}
@@ -143,7 +145,7 @@ class ParallelAnalysis {
       }
     }
     // The thread stays in the pool: what it keeps for this run goes now.
-    ThreadSpare::release_all();
+    if (release_at_end_) ThreadSpare::release_all();
   }
 
   const std::vector<std::string>& files_;
@@ -152,6 +154,7 @@ class ParallelAnalysis {
   const Codec& codec_;
   ModelCache& cache_;
   const std::size_t window_;
+  const bool release_at_end_;
   std::vector<VehicleResult> results_;
   std::vector<char> ready_;
   std::mutex mutex_;
@@ -212,7 +215,14 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
     return outcome;
   }
   observer.set_busy(true);
-  std::vector<std::string> pliki_mmd;
+  // What the run holds to its end.
+  struct Held {
+    std::vector<std::string> pliki_mmd;
+    ModelCache cache;
+  };
+  auto held = std::make_unique<Held>();
+  std::vector<std::string>& pliki_mmd = held->pliki_mmd;
+  ModelCache& cache = held->cache;
   if (options.targets.empty()) {
     wszystkie_pliki_mmd(fs, state.sciezka_dostepu, pliki_mmd, collation, observer, jobs);
   } else {
@@ -223,10 +233,10 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
   }
   const OpcjeAnalizy opcje{options.skip_same_cab, state.poczatki_kabin, state.sciezka_dostepu};
 
-  ModelCache cache;
   const std::size_t total = pliki_mmd.size();
   std::optional<ParallelAnalysis> parallel;
-  if (jobs > 1 && total > 1) parallel.emplace(pliki_mmd, opcje, fs, codec, cache, jobs);
+  if (jobs > 1 && total > 1)
+    parallel.emplace(pliki_mmd, opcje, fs, codec, cache, jobs, !options.last_in_process);
 
   bool write_failed = false;
   bool stopped = false;
@@ -276,6 +286,7 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
   observer.set_current_file("");
   observer.set_analyse_enabled(true);
   observer.set_busy(false);
+  if (options.last_in_process) static_cast<void>(held.release());  // left to the process's end
   return outcome;
 }
 

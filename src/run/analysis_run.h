@@ -20,6 +20,9 @@ struct RunOptions {
   unsigned jobs = 1;  // worker threads; 1 is the plain sequential run
   /// Instead of the whole installation: .mmd files and folders to analyse.
   std::vector<std::string> targets;
+  /// Nothing follows the run in this process (kirsal-cli): what it holds is
+  /// left for the process's end to take back at once, not freed piece by piece.
+  bool last_in_process = false;
 };
 
 enum class RunStatus {

@@ -239,6 +239,7 @@ int cli_main(int argc, char** argv) {
   run.skip_same_cab = !o.analyse_same_cab;
   run.jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
   run.targets = o.targets;
+  run.last_in_process = true;
   const auto collation = Collation::for_user_locale();
   TerminalObserver observer(!o.quiet && stderr_is_terminal());
   catch_interrupts();

@@ -42,54 +42,30 @@ void quicksort(std::vector<std::string>& keys, std::vector<std::size_t>& perm, l
 
 // A key takes microseconds and a run sorts thousands of paths: a long list
 // is cut into one slice per thread, each with its own copy of the collation.
-//
-// The list is of paths below one folder: the part every path shares, up to
-// its last separator, orders nothing, and is left out of the keys. (A key
-// holds the weights of the whole string level by level, and no collation
-// joins a separator with what follows it, so equal beginnings weigh the same.)
 std::vector<std::string> sort_keys(const std::string* strings, std::size_t n,
                                    const Collation& collation, unsigned watki) {
-  std::size_t shared = n == 0 ? 0 : strings[0].size();
-  for (std::size_t k = 1; k < n && shared > 0; ++k) {
-    const std::string& s = strings[k];
-    std::size_t i = 0;
-    while (i < shared && i < s.size() && s[i] == strings[0][i]) ++i;
-    shared = i;
-  }
-  std::size_t cut = 0;
-  for (std::size_t i = shared; i > 0; --i)
-    if (strings[0][i - 1] == '/' || strings[0][i - 1] == '\\') {
-      cut = i;
-      break;
-    }
-  auto key = [&](const Collation& c, std::size_t k) {
-    return c.sort_key(std::string_view(strings[k]).substr(cut));
-  };
+  const std::size_t shared = shared_folder_length({strings, n});
   std::vector<std::string> keys(n);
   constexpr std::size_t kPerThread = 256;
   const std::size_t slices = std::min<std::size_t>(std::max(1u, watki), n / kPerThread);
   if (slices <= 1) {
-    for (std::size_t k = 0; k < n; ++k) keys[k] = key(collation, k);
+    for (std::size_t k = 0; k < n; ++k) keys[k] = path_sort_key(collation, strings[k], shared);
     return keys;
   }
   std::vector<std::unique_ptr<Collation>> copies;
   for (std::size_t t = 1; t < slices; ++t) copies.push_back(collation.clone());
   auto slice = [&](std::size_t t) {
     const Collation& c = t == 0 ? collation : *copies[t - 1];
-    for (std::size_t k = n * t / slices; k < n * (t + 1) / slices; ++k) keys[k] = key(c, k);
+    for (std::size_t k = n * t / slices; k < n * (t + 1) / slices; ++k)
+      keys[k] = path_sort_key(c, strings[k], shared);
   };
   ThreadPool::shared().start(slices, slice).wait();
   return keys;
 }
 
-}  // namespace
-
-void SortowanieSzybkie(std::vector<std::string>& tabl, long lewy, long prawy,
-                       const Collation& collation, unsigned watki) {
-  if (lewy >= prawy) return;
-  const auto n = static_cast<std::size_t>(prawy - lewy + 1);
-  std::vector<std::string> keys =
-      sort_keys(&tabl[static_cast<std::size_t>(lewy)], n, collation, watki);
+// Places the n strings from `tabl` on by their keys.
+void place_by_keys(std::string* tabl, std::size_t n, std::vector<std::string>& keys) {
+  if (n < 2) return;
   std::vector<std::size_t> perm(n);
   std::iota(perm.begin(), perm.end(), std::size_t{0});
 
@@ -119,8 +95,42 @@ void SortowanieSzybkie(std::vector<std::string>& tabl, long lewy, long prawy,
     order = perm;
   }
   std::vector<std::string> sorted(n);
-  for (std::size_t k = 0; k < n; ++k) sorted[k] = std::move(tabl[lewy + order[k]]);
-  for (std::size_t k = 0; k < n; ++k) tabl[lewy + k] = std::move(sorted[k]);
+  for (std::size_t k = 0; k < n; ++k) sorted[k] = std::move(tabl[order[k]]);
+  for (std::size_t k = 0; k < n; ++k) tabl[k] = std::move(sorted[k]);
+}
+
+}  // namespace
+
+void SortowanieSzybkie(std::vector<std::string>& tabl, long lewy, long prawy,
+                       const Collation& collation, unsigned watki) {
+  if (lewy >= prawy) return;
+  const auto n = static_cast<std::size_t>(prawy - lewy + 1);
+  std::string* const range = &tabl[static_cast<std::size_t>(lewy)];
+  std::vector<std::string> keys = sort_keys(range, n, collation, watki);
+  place_by_keys(range, n, keys);
+}
+
+void sort_by_keys(std::vector<std::string>& tabl, std::vector<std::string> keys) {
+  place_by_keys(tabl.data(), tabl.size(), keys);
+}
+
+std::string path_sort_key(const Collation& collation, std::string_view path, std::size_t shared) {
+  return collation.sort_key(path.substr(shared));
+}
+
+std::size_t shared_folder_length(std::span<const std::string> paths) {
+  if (paths.empty()) return 0;
+  const std::string& first = paths[0];
+  std::size_t shared = first.size();
+  for (const std::string& s : paths.subspan(1)) {
+    std::size_t i = 0;
+    while (i < shared && i < s.size() && s[i] == first[i]) ++i;
+    shared = i;
+    if (shared == 0) break;
+  }
+  for (std::size_t i = shared; i > 0; --i)
+    if (first[i - 1] == '/' || first[i - 1] == '\\') return i;
+  return 0;
 }
 
 }  // namespace kirsal

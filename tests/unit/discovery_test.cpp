@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 #include "run/config.h"
+#include "run/sort.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -46,6 +49,90 @@ TEST(ZbierzPlikiMmd, SeveralThreadsListInTheSameOrder) {
   zbierz_pliki_mmd(system_file_system(), dir.path() + "Dynamic/", many, nullptr, 8);
   EXPECT_EQ(one.size(), 1u + 40 * 3 + 40);
   EXPECT_EQ(many, one);
+}
+
+// Folders that links lead to by two paths, where the threads come to one
+// by the path the breadth-first order does not take: "/d/p/link/" leads to
+// "/d/a/b/", and listing "/d/a/" waits until "/d/p/" is listed.
+class LinkFirst : public test::FakeFileSystem {
+ public:
+  explicit LinkFirst(bool hold) : hold_(hold) {}
+  std::optional<FolderListing> list_folder(const std::string& path) override {
+    if (hold_ && path == "/d/a/") {
+      std::unique_lock lock(mutex_);
+      listed_p_.wait(lock, [&] { return p_done_; });
+    }
+    auto listing = FakeFileSystem::list_folder(resolve(path));
+    if (path == "/d/p/") {
+      listing->subfolders.push_back("link");
+      std::lock_guard lock(mutex_);
+      p_done_ = true;
+      listed_p_.notify_all();
+    }
+    return listing;
+  }
+  std::optional<std::string> folder_identity(const std::string& path) override {
+    return FakeFileSystem::folder_identity(resolve(path));
+  }
+
+ private:
+  static std::string resolve(const std::string& path) {
+    const std::string link = "/d/p/link/";
+    return path.starts_with(link) ? "/d/a/b/" + path.substr(link.size()) : path;
+  }
+  const bool hold_;
+  std::mutex mutex_;
+  std::condition_variable listed_p_;
+  bool p_done_ = false;
+};
+
+TEST(ZbierzPlikiMmd, AFolderTheThreadsReachedByAnotherPathIsListedByItsOwn) {
+  Strings expected;
+  for (const unsigned watki : {1u, 4u}) {
+    LinkFirst fs(watki > 1);
+    fs.add_file("/d/a/b/x.mmd", "");
+    fs.add_file("/d/a/b/c/y.mmd", "");
+    fs.add_file("/d/p/q/z.mmd", "");
+    Strings found;
+    zbierz_pliki_mmd(fs, "/d/", found, nullptr, watki);
+    if (watki == 1) expected = found;
+    EXPECT_EQ(found, expected) << watki << " threads";
+  }
+  EXPECT_EQ(expected, (Strings{"/d/a/b/x.mmd", "/d/p/q/z.mmd", "/d/a/b/c/y.mmd"}));
+}
+
+TEST(ZbierzPlikiMmd, AListingThatThrowsEndsTheWalkOnEveryThread) {
+  struct Throwing : test::FakeFileSystem {
+    std::optional<FolderListing> list_folder(const std::string& path) override {
+      if (path == "/d/b/") throw std::bad_alloc();
+      return FakeFileSystem::list_folder(path);
+    }
+  };
+  for (const unsigned watki : {1u, 4u}) {
+    Throwing fs;
+    for (const char* f : {"/d/a/x.mmd", "/d/b/y.mmd", "/d/c/d/z.mmd"}) fs.add_file(f, "");
+    Strings found;
+    EXPECT_THROW(zbierz_pliki_mmd(fs, "/d/", found, nullptr, watki), std::bad_alloc);
+  }
+}
+
+TEST(WszystkiePlikiMmd, KeysFromTheListingThreadsSortAsTheWholeListDoes) {
+  test::TempDir dir;
+  for (int a = 0; a < 30; ++a)
+    for (const char* name : {"lok.mmd", "LOK.mmd", "Łódź.mmd", "lodz.MMD"})
+      dir.write("Dynamic/g" + std::to_string(a % 7) + "/s" + std::to_string(a) + "/" + name, "");
+  dir.write("dynamic/inny.mmd", "");
+  Strings expected;
+  zbierz_pliki_mmd(system_file_system(), {dir.path() + "Dynamic/", dir.path() + "dynamic/"},
+                   expected, nullptr);
+  SortowanieSzybkie(expected, 0, static_cast<long>(expected.size()) - 1, test::polish_collation());
+  for (const unsigned watki : {1u, 8u}) {
+    test::RecordingObserver obs;
+    Strings pliki;
+    wszystkie_pliki_mmd(system_file_system(), dir.path(), pliki, test::polish_collation(), obs,
+                        watki);
+    EXPECT_EQ(pliki, expected) << watki << " threads";
+  }
 }
 
 TEST(WszystkiePlikiMmd, SortsAndShowsBothPhases) {
