@@ -1,4 +1,4 @@
-// The byte scanners on each path, and the two text readers whose inner loops
+// The byte scanners on each path, and the two readers whose inner loops
 // they are, on buffers shaped like the files of an installation: a vehicle
 // file's lines, a binary model's vertex data, a text model's vertex lines.
 //
@@ -14,6 +14,7 @@
 #include "analysis/mmd_scanner.h"
 #include "analysis/model_reader.h"
 #include "platform/byte_scan.h"
+#include "platform/file_system.h"
 #include "platform/text.h"
 
 namespace {
@@ -134,10 +135,25 @@ void BM_Nam0(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
+// The letter-pair search over a vehicle file's lines.
 void BM_PairCl(benchmark::State& state) {
   if (!take(state)) return;
-  const std::string data = text_model(128 * 1024);
+  const std::string data = vehicle_file(16 * 1024);
   for (auto _ : state) benchmark::DoNotOptimize(kirsal::find_pair_ci(data, 0, 'c', 'l'));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+
+// A text model's one scan, from each hit to the next, as its reader goes.
+void BM_ColonOrPairCl(benchmark::State& state) {
+  if (!take(state)) return;
+  const std::string data = text_model(128 * 1024);
+  for (auto _ : state) {
+    std::size_t hits = 0;
+    for (std::size_t at = kirsal::find_colon_or_pair_ci(data, 0, 'c', 'l'); at < data.size();
+         at = kirsal::find_colon_or_pair_ci(data, at + 1, 'c', 'l'))
+      ++hits;
+    benchmark::DoNotOptimize(hits);
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
@@ -161,11 +177,15 @@ const kirsal::Codec& cp1250() {
   return codec;
 }
 
+// Read as a run reads it: include lines followed (it has none).
 void BM_TextModel(benchmark::State& state) {
+  if (!take(state)) return;
   const std::string data = text_model(4 << 20);
+  const std::string folder = "/brak/", path = "/brak/model.t3d";
+  const kirsal::T3dIncludes includes{kirsal::system_file_system(), folder, path};
   for (auto _ : state) {
     StringFile file(data);
-    benchmark::DoNotOptimize(kirsal::parsuj_t3d(file, cp1250()).model.liczba());
+    benchmark::DoNotOptimize(kirsal::parsuj_t3d(file, cp1250(), includes).model.liczba());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
@@ -212,6 +232,7 @@ BENCHMARK(BM_Masks)->Apply(paths);
 BENCHMARK(BM_VehicleFile)->ArgsProduct({{0, 1}, {0, 1}});
 BENCHMARK(BM_Nam0)->Apply(paths);
 BENCHMARK(BM_PairCl)->Apply(paths);
+BENCHMARK(BM_ColonOrPairCl)->Apply(paths);
 BENCHMARK(BM_BinaryModel)->Apply(paths);
-BENCHMARK(BM_TextModel);
+BENCHMARK(BM_TextModel)->Apply(paths);
 BENCHMARK_MAIN();

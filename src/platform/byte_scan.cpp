@@ -76,6 +76,30 @@ std::size_t pair_plain(const char* p, std::size_t from, std::size_t len, char a,
   return len;
 }
 
+bool colon_or_pair_at(const char* p, std::size_t i, std::size_t len, char a, char b) {
+  return p[i] == ':' || (i + 1 < len && (p[i] | 0x20) == a && (p[i + 1] | 0x20) == b);
+}
+
+std::size_t colon_or_pair_plain(const char* p, std::size_t from, std::size_t len, char a, char b) {
+  // ':' and the letters lie above '9', and vertex lines (digits, signs,
+  // points, blanks, line ends) below it: eight bytes at a time, a byte's
+  // low seven bits plus 0x46 reach its top bit exactly when they are above
+  // '9', with no carry into the next byte.
+  constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7f, above_nine = 0x4646464646464646,
+                          top = 0x8080808080808080;
+  std::size_t i = from;
+  for (; i + 8 <= len; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if ((((w & low7) + above_nine) | w) & top)
+      for (std::size_t k = i; k < i + 8; ++k)
+        if (colon_or_pair_at(p, k, len, a, b)) return k;
+  }
+  for (; i < len; ++i)
+    if (colon_or_pair_at(p, i, len, a, b)) return i;
+  return len;
+}
+
 #if defined(KIRSAL_X86_PATHS)
 
 // ---------------------------------------------------------------- SSE2
@@ -161,6 +185,64 @@ KIRSAL_SSE2 std::size_t pair_sse2(const char* p, std::size_t from, std::size_t l
         return k + static_cast<std::size_t>(__builtin_ctz(bits));
   }
   return pair_plain(p, i, len, a, b);
+}
+
+KIRSAL_SSE2 inline unsigned colon_or_pair16(const char* p, char a, char b) {
+  const __m128i here = load16(p);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      eq16(here, ':'), _mm_and_si128(eq16(lower16(here), a), eq16(lower16(load16(p + 1)), b)))));
+}
+
+// The hits among p[0, 64) as a bit mask; p[64] is read too. Not inlined,
+// so that the loops below keep no loads for it and fold theirs.
+KIRSAL_SSE2 __attribute__((noinline)) std::uint64_t colon_or_pair64(const char* p, char a, char b) {
+  return std::uint64_t{colon_or_pair16(p, a, b)} |
+         std::uint64_t{colon_or_pair16(p + 16, a, b)} << 16 |
+         std::uint64_t{colon_or_pair16(p + 32, a, b)} << 32 |
+         std::uint64_t{colon_or_pair16(p + 48, a, b)} << 48;
+}
+
+KIRSAL_SSE2 std::size_t colon_or_pair_sse2(const char* p, std::size_t from, std::size_t len, char a,
+                                           char b) {
+  std::size_t i = from;
+  if (i + 65 <= len) {
+    // The next hit after one in a key's line is seldom far: the 64 bytes at
+    // `from` first.
+    if (const std::uint64_t bits = colon_or_pair64(p + i, a, b))
+      return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+    // Then ':' and the letters lie above '9', and vertex lines (digits,
+    // signs, points, blanks, line ends) below it: the highest byte of 128 or
+    // 64 passes most of a text model after a few instructions. Adding 0x46
+    // with saturation sets a byte's top bit exactly when it is above '9'.
+    // The loads start on 16-byte boundaries, so that they fold into the
+    // maxima; the bytes looked at again hold no hit.
+    i += 64;
+    i -= reinterpret_cast<std::uintptr_t>(p + i) & 15;
+    const __m128i above_nine = _mm_set1_epi8(0x46);
+    auto top64 = [p](std::size_t k) {
+      auto at = [p, k](std::size_t d) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(p + k + d));
+      };
+      return _mm_max_epu8(_mm_max_epu8(at(0), at(16)), _mm_max_epu8(at(32), at(48)));
+    };
+    for (; i + 129 <= len; i += 128) {
+      const __m128i top = _mm_max_epu8(top64(i), top64(i + 64));
+      if (_mm_movemask_epi8(_mm_adds_epu8(top, above_nine)) == 0) continue;
+      if (const std::uint64_t bits = colon_or_pair64(p + i, a, b))
+        return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+      if (const std::uint64_t bits = colon_or_pair64(p + i + 64, a, b))
+        return i + 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+    }
+    for (; i + 65 <= len; i += 64) {
+      if (_mm_movemask_epi8(_mm_adds_epu8(top64(i), above_nine)) == 0) continue;
+      if (const std::uint64_t bits = colon_or_pair64(p + i, a, b))
+        return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+    }
+  }
+  for (; i + 17 <= len; i += 16)
+    if (const unsigned bits = colon_or_pair16(p + i, a, b))
+      return i + static_cast<std::size_t>(__builtin_ctz(bits));
+  return colon_or_pair_plain(p, i, len, a, b);
 }
 
 bool cpu_has(ByteScanPath path) {
@@ -266,8 +348,8 @@ std::size_t find_nam0(std::string_view data) {
   return nam0_plain(reinterpret_cast<const unsigned char*>(data.data()), 0, data.size());
 }
 
-// Hot: every block of a text model passes here once, for its include lines
-// (bench/scan_bench.cpp).
+// Hot: every vehicle file passes here up to its first block, for its words
+// "include" and "definition:" (bench/scan_bench.cpp).
 std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b) {
   if (from >= data.size()) return data.size();
 #if defined(KIRSAL_X86_PATHS)
@@ -279,6 +361,21 @@ std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b
   }
 #endif
   return pair_plain(data.data(), from, data.size(), a, b);
+}
+
+// Hot: every byte of every text model passes here once, for its key lines
+// and its include lines (bench/scan_bench.cpp).
+std::size_t find_colon_or_pair_ci(std::string_view data, std::size_t from, char a, char b) {
+  if (from >= data.size()) return data.size();
+#if defined(KIRSAL_X86_PATHS)
+  switch (byte_scan_path()) {
+    case ByteScanPath::sse2:
+      return colon_or_pair_sse2(data.data(), from, data.size(), a, b);
+    case ByteScanPath::plain:
+      break;
+  }
+#endif
+  return colon_or_pair_plain(data.data(), from, data.size(), a, b);
 }
 
 // Hot: every block of a text file passes here to find its last line end

@@ -117,6 +117,41 @@ TEST_P(ByteScan, FirstLetterPairInAnyCase) {
   }
 }
 
+std::size_t colon_or_pair_one_by_one(const std::string& data, std::size_t from) {
+  for (std::size_t i = from; i < data.size(); ++i)
+    if (data[i] == ':' || ((data[i] == 'c' || data[i] == 'C') && i + 1 < data.size() &&
+                           (data[i + 1] == 'l' || data[i + 1] == 'L')))
+      return i;
+  return data.size();
+}
+
+// Vertex-line bytes, which each path passes over in wholes, with rare hits
+// and near misses among them: bytes just above '9', ':' and the letters
+// with bit 0x20 cleared or the top bit set, a lone "c" or "l".
+TEST_P(ByteScan, FirstColonOrLetterPairInAnyCase) {
+  const std::string filler = "0123456789.- \t\r\n\x01"s;
+  const std::string rare = ":;cClL\x1a\xba\xe3\xcc\x83\x7f\xff"s;
+  std::mt19937 rng(14);
+  for (std::size_t size = 0; size <= 700; ++size) {
+    for (int round = 0; round < 3; ++round) {
+      std::string data(size, ' ');
+      const unsigned density = 1u << (rng() % 9);  // one rare byte in 1 to 256
+      for (char& ch : data)
+        ch = rng() % density == 0 ? rare[rng() % rare.size()] : filler[rng() % filler.size()];
+      const std::size_t from = size == 0 ? 0 : rng() % (size + 1);
+      ASSERT_EQ(find_colon_or_pair_ci(data, from, 'c', 'l'), colon_or_pair_one_by_one(data, from))
+          << "size " << size << " from " << from;
+    }
+  }
+  // Each hit alone, at every offset.
+  for (const std::string hit : {":", "cl", "Cl", "cL", "CL"})
+    for (std::size_t at = 0; at <= 300; ++at) {
+      std::string data = std::string(at, '7') + hit + std::string(rng() % 200, '7');
+      ASSERT_EQ(find_colon_or_pair_ci(data, 0, 'c', 'l'), at) << hit << " at " << at;
+      ASSERT_EQ(find_colon_or_pair_ci(data, at + 1, 'c', 'l'), data.size()) << hit << " at " << at;
+    }
+}
+
 TEST(ByteScanLast, LastOfAByte) {
   const std::string data = "a\rb\r\nc";
   EXPECT_EQ(find_last(data, 0, data.size(), '\r'), 3u);
