@@ -1,5 +1,6 @@
 #include "platform/byte_scan.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -23,14 +24,39 @@ bool is_m_or_r(char ch) {
 
 // ---------------------------------------------------------------- plain
 
-// Bytes [from, size) one by one; `from` starts a word.
-void marks_plain(const char* p, std::size_t from, std::size_t size, ByteMasks& m) {
+// Bytes [from, size) one by one; `from` starts a word. The CR of each CR LF
+// pair goes to `firsts` until mark_firsts makes the mask.
+void marks_plain(const char* p, std::size_t from, std::size_t size, char terminator, bool cr_lf,
+                 ByteMasks& m) {
   for (std::size_t i = from; i < size; ++i) {
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     const std::size_t w = i / 64;
     if (is_blank(p[i])) m.blank[w] |= bit;
     if (i + 1 < size && is_m_or_r(p[i]) && (p[i + 1] | 0x20) == 'o') m.mo_ro[w] |= bit;
+    if (p[i] == terminator) m.ends[w] |= bit;
+    if (cr_lf && p[i] == '\r' && i + 1 < size && p[i + 1] == '\n') m.firsts[w] |= bit;
   }
+}
+
+// Each line's first byte that is neither a blank nor part of a line end,
+// from the other masks and the CR LF pairs that `firsts` holds on entry:
+// adding a line end's bit to the run of such bytes it stands in carries
+// into the first byte past the run, and the carry out of a word goes on
+// into the next one. Byte 0 begins a line.
+void mark_firsts(std::size_t size, ByteMasks& m) {
+  std::uint64_t carry = 1;
+  std::uint64_t pair_carry = 0;  // a CR LF pair's CR as the word before's last byte
+  for (std::size_t w = 0; w < m.firsts.size(); ++w) {
+    const std::uint64_t pairs = m.firsts[w];
+    const std::uint64_t run = m.blank[w] | m.ends[w] | (pairs << 1) | pair_carry;
+    pair_carry = pairs >> 63;
+    std::uint64_t sum = 0;
+    const bool over = __builtin_add_overflow(run, m.ends[w], &sum);
+    const bool over_again = __builtin_add_overflow(sum, carry, &sum);
+    carry = over || over_again ? 1 : 0;
+    m.firsts[w] = sum & ~run;
+  }
+  if (size % 64 != 0 && !m.firsts.empty()) m.firsts.back() &= (std::uint64_t{1} << (size % 64)) - 1;
 }
 
 bool nam0_at(const unsigned char* p, std::size_t i) {
@@ -89,21 +115,28 @@ KIRSAL_SSE2 inline __m128i eq16(__m128i v, char ch) { return _mm_cmpeq_epi8(v, _
 
 // Whole words whose 64 bytes and the one after them are in the buffer;
 // returns where the plain path takes over.
-KIRSAL_SSE2 std::size_t marks_sse2(const char* p, std::size_t size, ByteMasks& m) {
+template <bool kCrLf>
+KIRSAL_SSE2 std::size_t marks_sse2(const char* p, std::size_t size, char terminator, ByteMasks& m) {
   std::size_t i = 0;
   for (; i + 65 <= size; i += 64) {
-    std::uint64_t bw = 0, pw = 0;
+    std::uint64_t bw = 0, pw = 0, ew = 0, cw = 0;
     for (unsigned k = 0; k < 64; k += 16) {
       const __m128i here = load16(p + i + k);
+      const __m128i next = load16(p + i + k + 1);
       const __m128i lower = lower16(here);
-      const __m128i next = lower16(load16(p + i + k + 1));
+      const __m128i end = eq16(here, terminator);
       bw |= bits16(_mm_or_si128(_mm_or_si128(eq16(here, ' '), eq16(here, '\t')), eq16(here, ';')))
             << k;
-      pw |= bits16(_mm_and_si128(_mm_or_si128(eq16(lower, 'm'), eq16(lower, 'r')), eq16(next, 'o')))
+      pw |= bits16(_mm_and_si128(_mm_or_si128(eq16(lower, 'm'), eq16(lower, 'r')),
+                                 eq16(lower16(next), 'o')))
             << k;
+      ew |= bits16(end) << k;
+      if constexpr (kCrLf) cw |= bits16(_mm_and_si128(end, eq16(next, '\n'))) << k;
     }
     m.blank[i / 64] = bw;
     m.mo_ro[i / 64] = pw;
+    m.ends[i / 64] = ew;
+    m.firsts[i / 64] = cw;
   }
   return i;
 }
@@ -266,21 +299,39 @@ bool use_byte_scan_path(ByteScanPath path) {
 }
 
 // Hot: every vehicle file's bytes pass here once (bench/scan_bench.cpp).
-void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks) {
+void mark_line_masks(std::string_view data, LineEnds ends, ByteMasks& masks) {
   const std::size_t words = (data.size() + 63) / 64;
-  masks.blank.assign(words, 0);
-  masks.mo_ro.assign(words, 0);
+  std::vector<std::uint64_t>* const paths_fill[] = {&masks.blank, &masks.mo_ro, &masks.ends,
+                                                    &masks.firsts};
+  for (auto* mask : paths_fill) mask->resize(words);
+  masks.brace.assign(words, 0);
+  const char terminator = ends.terminator();
+  const bool cr_lf = ends.end_may_run_on();
   std::size_t done = 0;
 #if defined(KIRSAL_X86_PATHS)
   switch (byte_scan_path()) {
     case ByteScanPath::sse2:
-      done = marks_sse2(data.data(), data.size(), masks);
+      done = cr_lf ? marks_sse2<true>(data.data(), data.size(), terminator, masks)
+                   : marks_sse2<false>(data.data(), data.size(), terminator, masks);
       break;
     case ByteScanPath::plain:
       break;
   }
 #endif
-  marks_plain(data.data(), done, data.size(), masks);
+  // The words the plain path fills bit by bit start clear.
+  for (auto* mask : paths_fill)
+    std::fill(mask->begin() + static_cast<std::ptrdiff_t>(done / 64), mask->end(), 0);
+  marks_plain(data.data(), done, data.size(), terminator, cr_lf, masks);
+  mark_firsts(data.size(), masks);
+  // Most vehicle files hold no brace at all: the C library finds the few.
+  const char* const end = data.data() + data.size();
+  for (const char* at = data.data();
+       at != end &&
+       (at = static_cast<const char*>(std::memchr(at, '{', static_cast<std::size_t>(end - at))));
+       ++at) {
+    const auto i = static_cast<std::size_t>(at - data.data());
+    masks.brace[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
 }
 
 // Hot: a binary model that is no chunk file passes here up to its names, and

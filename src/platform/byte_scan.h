@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/line_cutter.h"
+
 namespace kirsal {
 
 enum class ByteScanPath { plain, sse2 };
@@ -29,14 +31,20 @@ ByteScanPath byte_scan_path();
 /// the processor or the build lacks it.
 bool use_byte_scan_path(ByteScanPath path);
 
-/// Bit masks of a buffer: bit i % 64 of word i / 64 stands for byte i.
+/// Bit masks of a run of whole lines: bit i % 64 of word i / 64 stands for
+/// byte i (words beyond the data are zero).
 struct ByteMasks {
-  std::vector<std::uint64_t> blank;  // ' ', '\t' or ';'
-  std::vector<std::uint64_t> mo_ro;  // 'm' or 'r' with 'o' after it, ASCII letters in any case
+  std::vector<std::uint64_t> blank;   // ' ', '\t' or ';'
+  std::vector<std::uint64_t> mo_ro;   // 'm' or 'r' with 'o' after it, ASCII letters in any case
+  std::vector<std::uint64_t> ends;    // the byte that ends a line (LineEnds::terminator)
+  std::vector<std::uint64_t> firsts;  // each line's first byte that is neither a blank nor
+                                      // part of a line end; a line without one has no bit
+  std::vector<std::uint64_t> brace;   // '{'
 };
 
-/// Builds both masks of `data` (words beyond it are zero).
-void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks);
+/// Builds the masks of `lines`, whole lines of a file whose lines end as
+/// `ends` says.
+void mark_line_masks(std::string_view lines, LineEnds ends, ByteMasks& masks);
 
 /// Position of the first "nam0" in `data`, its letters in any ASCII case;
 /// data.size() when there is none.
