@@ -492,6 +492,7 @@ TEST(ModelLookup, NamesFoundIgnoringCase) {
   Model m;
   for (const char* name : {"Kolo_Lewe", "ŁAD", "kolo_LEWE", "drzwi"}) m.dodaj(name);
   m.dodaj(longer + "_A");
+  m.dodaj("Ab");
   m.index();
   const std::pair<std::string, std::size_t> whole[] = {
       {"KOLO_lewe", 0},
@@ -503,6 +504,8 @@ TEST(ModelLookup, NamesFoundIgnoringCase) {
       {"drzwi_", Model::npos},
       {longer, Model::npos},
       {"", Model::npos},
+      {"aB", 5},
+      {"a", Model::npos},
   };
   for (const auto& [name, sub] : whole) EXPECT_EQ(m.znajdz(name), sub) << name;
   const std::pair<std::string, bool> prefixes[] = {
