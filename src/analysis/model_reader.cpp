@@ -48,13 +48,28 @@ struct Model::Lookups {
 };
 
 void Model::index() {
-  zlozone_.clear();
-  koniec_zlozonej_.clear();
-  zlozone_.reserve(nazwy_.size());
-  koniec_zlozonej_.reserve(liczba());
-  for (std::size_t i = 0; i < liczba(); ++i) {
-    fold_case_append(nazwa(i), zlozone_);
-    koniec_zlozonej_.push_back(zlozone_.size());
+  // Nearly every name keeps its length when folded (ASCII, Polish letters):
+  // the folded names then lie where the names do, with the same ends.
+  zlozone_.resize(nazwy_.size());
+  bool same_ends = true;
+  for (std::size_t i = 0; i < liczba() && same_ends; ++i) {
+    const std::string_view name = nazwa(i);
+    char* const to = zlozone_.data() + (i == 0 ? 0 : koniec_[i - 1]);
+    if (fold_ascii(name, to)) continue;
+    const std::string folded = fold_case(name);
+    same_ends = folded.size() == name.size();
+    std::memcpy(to, folded.data(), same_ends ? folded.size() : 0);
+  }
+  if (same_ends) {
+    koniec_zlozonej_ = koniec_;
+  } else {
+    zlozone_.clear();
+    koniec_zlozonej_.clear();
+    koniec_zlozonej_.reserve(liczba());
+    for (std::size_t i = 0; i < liczba(); ++i) {
+      fold_case_append(nazwa(i), zlozone_);
+      koniec_zlozonej_.push_back(zlozone_.size());
+    }
   }
   lookups_ = std::make_shared<Lookups>();
 }

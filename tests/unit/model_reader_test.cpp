@@ -513,6 +513,15 @@ TEST(ModelLookup, NamesFoundIgnoringCase) {
       {"kolo_p", false}, {longer + "_", true}, {longer + "_B", false}, {"ŁADY", false},
   };
   for (const auto& [prefix, found] : prefixes) EXPECT_EQ(m.ma_poczatek(prefix), found) << prefix;
+
+  Model kelvin;  // the Kelvin sign folds to one byte: the names after it move
+  kelvin.dodaj("\u212Aolo");
+  kelvin.dodaj("Drzwi");
+  kelvin.index();
+  EXPECT_EQ(kelvin.znajdz("KOLO"), 0u);
+  EXPECT_EQ(kelvin.znajdz("drzwi"), 1u);
+  EXPECT_TRUE(kelvin.ma_poczatek("dR"));
+  EXPECT_FALSE(kelvin.ma_poczatek("olo"));
 }
 
 // A model's lookups are built by the first vehicle that asks: vehicles
