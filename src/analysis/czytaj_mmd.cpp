@@ -1,8 +1,9 @@
 #include "analysis/czytaj_mmd.h"
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "analysis/mmd_scanner.h"
 #include "analysis/model_reader.h"
@@ -43,40 +44,9 @@ bool czy_pominac_kabine(const std::string& plik_modelu, const WpisyMmd& w,
 
 void sprawdz_model_glowny(const std::string& plik_modelu, const WpisyMmd& w, const Model& model,
                           Raport& raport) {
-  std::string prefiks;
-  for (const auto& wpis : w.wpisy_anim) {
-    prefiks.clear();
-    fold_case_append(wpis.prefiks, prefiks);
-    if (!model.ma_poczatek(prefiks)) raport.r3(plik_modelu, wpis.prefiks, wpis.klucz);
-  }
+  for (const auto& wpis : w.wpisy_anim)
+    if (!model.ma_poczatek(wpis.prefiks)) raport.r3(plik_modelu, wpis.prefiks, wpis.klucz);
 }
-
-// The rows' names case-folded, once per vehicle file (both cabs use them),
-// packed into one buffer.
-class ZlozoneNazwy {
- public:
-  explicit ZlozoneNazwy(const WpisyMmd& w) {
-    konce_.reserve(w.wpisy_ruchu.size() + w.wpisy_lampek.size());
-    for (const auto& wpis : w.wpisy_ruchu) dodaj(wpis.nazwa);
-    for (const auto& wpis : w.wpisy_lampek) dodaj(wpis.nazwa);
-    pierwsza_lampka_ = w.wpisy_ruchu.size();
-  }
-  std::string_view ruchu(std::size_t k) const { return nazwa(k); }
-  std::string_view lampki(std::size_t k) const { return nazwa(pierwsza_lampka_ + k); }
-
- private:
-  void dodaj(std::string_view nazwa) {
-    fold_case_append(nazwa, wszystkie_);
-    konce_.push_back(wszystkie_.size());
-  }
-  std::string_view nazwa(std::size_t i) const {
-    const std::size_t od = i == 0 ? 0 : konce_[i - 1];
-    return std::string_view(wszystkie_).substr(od, konce_[i] - od);
-  }
-  std::string wszystkie_;
-  std::vector<std::size_t> konce_;
-  std::size_t pierwsza_lampka_ = 0;
-};
 
 // Whether cab `kabina` (a kKabina bit) has rows to check.
 bool ma_wpisy(const WpisyMmd& w, std::uint8_t kabina) {
@@ -87,28 +57,49 @@ bool ma_wpisy(const WpisyMmd& w, std::uint8_t kabina) {
   return false;
 }
 
+// What the rows found in the model of the cabs checked so far. The cabs
+// mostly share one model: a row that two of them check is looked up once.
+struct Znalezione {
+  std::shared_ptr<const Model> model;  // the model of the cabs below
+  std::uint8_t kabiny = 0;             // the cabs whose rows have their submodel in `sub`
+  std::vector<std::size_t> sub;        // per row: the movement rows, then the lamp rows
+};
+
 void sprawdz_kabine(const std::string& plik_modelu, std::uint8_t kabina, const WpisyMmd& w,
-                    const ZlozoneNazwy& z, const Model& model, Raport& raport) {
-  for (std::size_t k = 0; k < w.wpisy_ruchu.size(); ++k)
-    if ((w.wpisy_ruchu[k].kabiny & kabina) && model.znajdz(z.ruchu(k)) == Model::npos)
-      raport.r3(plik_modelu, w.wpisy_ruchu[k].nazwa, w.wpisy_ruchu[k].klucz);
+                    const std::shared_ptr<const Model>& model, Znalezione& z, Raport& raport) {
+  if (z.model != model) {
+    z.model = model;
+    z.kabiny = 0;
+  }
+  z.sub.resize(w.wpisy_ruchu.size() + w.wpisy_lampek.size());
+  auto znajdz = [&](std::size_t wiersz, std::uint8_t kabiny, const std::string& nazwa) {
+    if (!(kabiny & z.kabiny)) z.sub[wiersz] = model->znajdz(nazwa);
+    return z.sub[wiersz];
+  };
+
+  for (std::size_t k = 0; k < w.wpisy_ruchu.size(); ++k) {
+    const WpisRuchu& wpis = w.wpisy_ruchu[k];
+    if ((wpis.kabiny & kabina) && znajdz(k, wpis.kabiny, wpis.nazwa) == Model::npos)
+      raport.r3(plik_modelu, wpis.nazwa, wpis.klucz);
+  }
 
   std::vector<const WpisLampki*> brakujace;
   for (std::size_t k = 0; k < w.wpisy_lampek.size(); ++k) {
     const WpisLampki& wpis = w.wpisy_lampek[k];
     if (!(wpis.kabiny & kabina)) continue;
-    const std::size_t sub = model.znajdz(z.lampki(k));
+    const std::size_t sub = znajdz(w.wpisy_ruchu.size() + k, wpis.kabiny, wpis.nazwa);
     if (sub == Model::npos) {
       brakujace.push_back(&wpis);
       continue;
     }
     // Only the first submodel of the name is compared.
-    const char stan = model.selfillum(sub);
+    const char stan = model->selfillum(sub);
     if (stan == 0) continue;
     if (wpis.oczekiwany == '1' && stan != '1') raport.r4(plik_modelu, wpis.nazwa);
     if (wpis.oczekiwany == '2' && stan != '2') raport.r5(plik_modelu, wpis.nazwa);
   }
   for (const auto* wpis : brakujace) raport.r3(plik_modelu, wpis->nazwa, wpis->klucz);
+  z.kabiny |= kabina;
 }
 
 }  // namespace
@@ -170,7 +161,7 @@ std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& 
   }
 
   // Cab 0, the machine room, is checked after cab 2 in the same way.
-  std::optional<ZlozoneNazwy> zlozone;
+  Znalezione znalezione;
   const std::pair<const std::string*, std::uint8_t> kabiny[] = {
       {&w.model_kabiny1, kKabina1}, {&w.model_kabiny2, kKabina2}, {&w.model_kabiny0, kKabina0}};
   for (const auto& [plik, kabina] : kabiny) {
@@ -183,10 +174,8 @@ std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& 
                            opcje.katalog_danych);
     if (!model || !model->wczytano)
       raport.r2(plik_modelu);
-    else {
-      if (!zlozone) zlozone.emplace(w);
-      sprawdz_kabine(plik_modelu, kabina, w, *zlozone, *model, raport);
-    }
+    else
+      sprawdz_kabine(plik_modelu, kabina, w, model, znalezione, raport);
   }
   return std::move(raport.uwagi);
 }

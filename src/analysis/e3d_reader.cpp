@@ -114,6 +114,7 @@ struct ChunkNames {
 // area when there is no names chunk; no area when the file is no such chain.
 ChunkNames find_names_chunk(InputFile& file) {
   const std::uint64_t size = file.size();
+  file.expect(InputFile::Reads::kScattered);
   char one[8];
   // A head cut short by the file's end, like a chain that does not add up, is no chunk file.
   auto read = [&](std::uint64_t at, char* p, std::size_t n, ChunkNames& out) {
@@ -164,6 +165,7 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
                      ? 0
                      : static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + 3, file.size())));
   if (!area && !error) {
+    file.expect(InputFile::Reads::kInOrder);
     // The names start 8 bytes after the marker's first byte and run to the
     // third empty piece, or to the end of the file.
     const Found marker = find_marker(file, codec, buf);

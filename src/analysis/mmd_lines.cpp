@@ -9,7 +9,6 @@
 #include "analysis/includes.h"
 #include "analysis/oczysc_linie.h"
 #include "analysis/warnings.h"
-#include "platform/byte_scan.h"
 #include "platform/line_reader.h"
 
 namespace kirsal {
@@ -81,22 +80,10 @@ void SkanerMmd::logiczna(const std::string& linia) {
   for (std::size_t i = lampek; i < w_.wpisy_lampek.size(); ++i) w_.wpisy_lampek[i].kabiny = kabiny_;
 }
 
-// Every vehicle file's bytes pass here once: the words are found through
-// their rare letter pairs ("cl" in "include", "n:" ending "definition:").
-std::size_t poczatek_blokow(std::string_view dane, LineEnds ends) {
-  // Each search ends where the one before found its word: no word spans another.
-  std::size_t first = std::min(dane.find('{'), dane.size());
-  const std::string_view before_brace = dane.substr(0, first);
-  for (std::size_t p = find_pair_ci(before_brace, 0, 'c', 'l'); p < first;
-       p = find_pair_ci(before_brace, p + 1, 'c', 'l'))
-    if (p >= 2 && ascii::starts_with_ci(dane.substr(p - 2), "include")) first = p - 2;
-  const std::string_view before_include = dane.substr(0, first);
-  for (std::size_t p = find_pair_ci(before_include, 0, 'n', ':'); p < first;
-       p = find_pair_ci(before_include, p + 1, 'n', ':'))
-    if (p >= 9 && ascii::starts_with_ci(dane.substr(p - 9), "definition:")) first = p - 9;
-  if (first == dane.size()) return first;
-  const std::size_t t = find_last(dane, 0, first, ends.terminator());
-  return t == first ? 0 : ends.after(dane, t);
+bool moze_dolaczac_lub_dzielic(std::string_view od_pierwszego) {
+  // Only the piece's start is known: "include:" or "cab1definition:x" pass too.
+  return ascii::starts_with_ci(od_pierwszego, "include") ||
+         sekcja_kabiny(od_pierwszego.substr(0, 15)) >= 0;
 }
 
 namespace {

@@ -12,10 +12,14 @@
 
 namespace kirsal {
 
-/// Where the first line of `dane` (whole lines of a vehicle file) begins
-/// that may hold a block, an include or a cab section, or dane.size() when
-/// none may: the lines before it are read by their lines alone.
-std::size_t poczatek_blokow(std::string_view dane, LineEnds ends);
+/// A vehicle file is read line by line (WierszeMmd) from the first line on
+/// that may open a block, hold an include or start a cab section; the lines
+/// before it are read by their lines alone. On a raw line whose keys are
+/// ASCII bytes (Codec::ascii_keys_exact), that is a line whose first piece
+/// begins `od_pierwszego` (the bytes from there on) and passes this test, or
+/// whose last byte that is no blank is '{' (moze_otworzyc_blok).
+bool moze_dolaczac_lub_dzielic(std::string_view od_pierwszego);
+inline bool moze_otworzyc_blok(char ostatni) { return ostatni == '{'; }
 
 /// The lines of the vehicle file at `path`, one by one in order, into
 /// `wpisy`: includes put in place (below the file's folder; an included file

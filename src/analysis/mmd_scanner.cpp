@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "analysis/ascii_ci.h"
@@ -44,13 +45,20 @@ void zastosuj(const std::string_view (&czesci)[3], std::size_t ile, std::string_
     if (w.model_kabiny2.empty() && holds("cab2model:")) w.model_kabiny2 = text(wartosc);
     if (w.model_kabiny0.empty() && holds("cab0model:")) w.model_kabiny0 = text(wartosc);
   }
-  if (ruch) w.wpisy_ruchu.push_back({text(klucz), text(wartosc)});
-  if (klucz_zlozony.starts_with("i-") && klucz.ends_with(':')) {
-    w.wpisy_lampek.push_back({text(klucz), text(wartosc) + "_on", '1'});
-    w.wpisy_lampek.push_back({text(klucz), text(wartosc) + "_off", '2'});
-  } else if (klucz_zlozony.starts_with("anim") &&
-             klucz_zlozony.find("prefix:") != std::string_view::npos) {
-    w.wpisy_anim.push_back({text(klucz), text(wartosc)});
+  const bool lampka = klucz_zlozony.starts_with("i-") && klucz.ends_with(':');
+  const bool anim = !lampka && klucz_zlozony.starts_with("anim") &&
+                    klucz_zlozony.find("prefix:") != std::string_view::npos;
+  if (!ruch && !lampka && !anim) return;
+  // Each piece decoded once for all the rows it goes to, the last one taking it.
+  std::string k = text(klucz);
+  std::string v = text(wartosc);
+  const bool more = lampka || anim;
+  if (ruch) w.wpisy_ruchu.push_back({more ? k : std::move(k), more ? v : std::move(v)});
+  if (lampka) {
+    w.wpisy_lampek.push_back({k, v + "_on", '1'});
+    w.wpisy_lampek.push_back({std::move(k), std::move(v) + "_off", '2'});
+  } else if (anim) {
+    w.wpisy_anim.push_back({std::move(k), std::move(v)});
   }
 }
 
@@ -97,24 +105,43 @@ inline std::size_t next_bit(const std::vector<std::uint64_t>& mask, std::size_t 
   return at < to ? at : to;
 }
 
-// The tests on line [s, e) of a block with its masks, the raw bytes cleaned
-// in thought only: the pieces are the runs of bytes between blanks, which
-// are the pieces of the cleaned line, and a key holds no blank, so it lies in
-// the raw line exactly where it lies in the cleaned one. Every word the tests
+// The last bit before `to`, at or after `from`, that is clear in `mask`;
+// `to` when there is none.
+inline std::size_t last_clear(const std::vector<std::uint64_t>& mask, std::size_t from,
+                              std::size_t to) {
+  if (from >= to) return to;
+  std::size_t w = (to - 1) / 64;
+  const std::size_t first = from / 64;
+  std::uint64_t bits = ~mask[w] & (~std::uint64_t{0} >> (63 - (to - 1) % 64));
+  while (bits == 0) {
+    if (w-- == first) return to;
+    bits = ~mask[w];
+  }
+  const std::size_t at = w * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+  return at >= from ? at : to;
+}
+
+// Whether a line may feed a test through its first piece (the bytes from
+// there on) alone.
+bool pierwszy_zasila(std::string_view od_pierwszego) {
+  return ascii::starts_with_ci(od_pierwszego, "i-") || ascii::starts_with_ci(od_pierwszego, "anim");
+}
+
+// The tests on the line of a block that has its first piece at `first` and
+// ends before `e`, with the block's masks, the raw bytes cleaned in thought
+// only: the pieces are the runs of bytes between blanks, which are the
+// pieces of the cleaned line, and a key holds no blank, so it lies in the
+// raw line exactly where it lies in the cleaned one. Every word the tests
 // look for inside a line ("model", "mov", "rot") begins with a pair "mo" or
 // "ro" (`mo_ro`), and cleaning never makes two letters neighbours, so a line
 // without one can feed a test only through its first piece.
 template <typename Text>
-void skanuj_surowa(std::string_view data, const ByteMasks& m, std::size_t s, std::size_t e,
+void skanuj_surowa(std::string_view data, const ByteMasks& m, std::size_t first, std::size_t e,
                    WpisyMmd& w, const Text& text) {
-  const std::size_t first = next_bit<false>(m.blank, s, e);
-  if (first == e) return;
-  const std::string_view line = data.substr(s, e - s);
-  const std::size_t pair = next_bit<true>(m.mo_ro, s, e);
-  if (pair == e) {
-    const std::string_view rest = data.substr(first, e - first);
-    if (!ascii::starts_with_ci(rest, "i-") && !ascii::starts_with_ci(rest, "anim")) return;
-  }
+  if (first >= e) return;
+  const std::string_view line = data.substr(first, e - first);
+  const std::size_t pair = next_bit<true>(m.mo_ro, first, e);
+  if (pair == e && !pierwszy_zasila(line)) return;
   std::string_view czesci[3];
   std::size_t ile = 0;
   for (std::size_t i = first; i < e && ile < 3;) {
@@ -164,19 +191,68 @@ struct SpareMasks final : ThreadSpare {
   void release() override { masks = {}; }
 };
 
-// Hot: every line of every vehicle file (bench/run.sh; the masks in bench/scan_bench.cpp).
-// The lines of a block of whole lines through the tests, on the block's masks.
+// Hot: every line of every vehicle file (bench/run.sh; the masks and the
+// whole file in bench/scan_bench.cpp).
+// The lines of a block of whole lines through the tests, on the block's
+// masks, up to the first line that may open a block, hold an include or
+// start a cab section; returns where that line begins (block.size() when
+// there is none). Most lines can feed no test: only the lines with a first
+// piece that may, a letter pair or a brace are looked at, and only they are
+// cut.
 template <typename Text>
-void skanuj_blok(std::string_view block, LineEnds ends, WpisyMmd& w, const Text& text) {
+std::size_t skanuj_blok(std::string_view block, LineEnds ends, WpisyMmd& w, const Text& text) {
   thread_local SpareMasks spare;
   ByteMasks& m = spare.masks;
-  mark_blanks_and_pairs(block, m);
-  for_each_line(block, ends, [&](std::string_view line) {
-    const auto s = static_cast<std::size_t>(line.data() - block.data());
-    skanuj_surowa(block, m, s, s + line.size(), w, text);
-  });
+  mark_line_masks(block, ends, m);
+  const std::size_t n = block.size();
+  const std::size_t words = m.firsts.size();
+  std::size_t stop = n;
+  std::size_t first = 0;  // the first piece of the line of the byte looked at
+  auto events = [&](std::size_t word) { return m.firsts[word] | m.mo_ro[word] | m.brace[word]; };
+  std::size_t word = 0;
+  std::uint64_t bits = words > 0 ? events(0) : 0;  // of `word`, not yet looked at
+  for (;;) {
+    while (bits == 0 && ++word < words) bits = events(word);
+    if (bits == 0) break;
+    const std::size_t p = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+    const std::uint64_t bit = bits & (~bits + 1);
+    bits ^= bit;
+    bool wiersze = false;  // the line may hold an include or start a section
+    if (m.firsts[word] & bit) {
+      first = p;
+      bool look = ((m.mo_ro[word] | m.brace[word]) & bit) != 0;
+      // What both tests look for begins with one of these letters.
+      if (const char c = static_cast<char>(block[p] | 0x20); c == 'i' || c == 'a' || c == 'c') {
+        const std::string_view rest = block.substr(p);
+        wiersze = moze_dolaczac_lub_dzielic(rest);
+        look = look || wiersze || pierwszy_zasila(rest);
+      }
+      if (!look) continue;
+    }
+    // The line as the line cutter holds it: from the byte after the line
+    // end before it (blanks only up to `first`), at most kLongestHeld bytes.
+    const std::size_t before = last_clear(m.blank, 0, first);
+    const std::size_t s = before == first ? 0 : before + 1;
+    const std::size_t end = next_bit<true>(m.ends, p, n);
+    const std::size_t e = std::min(end, s + kLongestHeld);
+    const std::size_t last = last_clear(m.blank, first, e);
+    if (wiersze || (last < e && moze_otworzyc_blok(block[last]))) {
+      stop = s;
+      break;
+    }
+    skanuj_surowa(block, m, first, e, w, text);
+    // On after the line's end.
+    const std::size_t at = end + 1;
+    if (at / 64 != word) {
+      word = at / 64;
+      if (word >= words) break;
+      bits = events(word);
+    }
+    bits &= ~std::uint64_t{0} << (at % 64);
+  }
   // The masks of one huge line are not kept.
   if (m.blank.capacity() > SpareMasks::kKeptWords) spare.release();
+  return stop;
 }
 
 std::string as_is(std::string_view s) { return std::string(s); }
@@ -195,8 +271,7 @@ bool moze_zasilic_testy(std::string_view linia) {
     const char l = static_cast<char>(linia[i] | 0x20);
     if ((l == 'm' || l == 'r') && (linia[i + 1] | 0x20) == 'o') return true;
   }
-  const std::string_view rest = linia.substr(nastepny(linia, 0, false));
-  return ascii::starts_with_ci(rest, "i-") || ascii::starts_with_ci(rest, "anim");
+  return pierwszy_zasila(linia.substr(nastepny(linia, 0, false)));
 }
 
 void skanuj_oczyszczona(std::string_view linia, WpisyMmd& w) {
@@ -227,8 +302,7 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
   while (blocks.next(block)) {
     if (!wiersze && codec.ascii_keys_exact()) {
       // Cut and search the bytes as they are; decode only what is kept.
-      const std::size_t alone = poczatek_blokow(block, blocks.ends());
-      skanuj_blok(block.substr(0, alone), blocks.ends(), wpisy, text);
+      const std::size_t alone = skanuj_blok(block, blocks.ends(), wpisy, text);
       if (alone == block.size()) continue;
       block.remove_prefix(alone);
     }

@@ -1,8 +1,11 @@
 #include "analysis/model_reader.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
+#include <cstring>
+#include <mutex>
 #include <new>
+#include <optional>
 
 #include "analysis/model_cache.h"
 #include "analysis/warnings.h"
@@ -25,75 +28,210 @@ void Model::obetnij(std::size_t n) {
   selfillum_.resize(n);
 }
 
+// The lookups of one model, each built by the first vehicle that asks it.
+struct Model::Lookups {
+  std::mutex building;
+  std::atomic<bool> by_name_built{false}, by_prefix_built{false};
+  // Open addressing on the folded names: a slot holds part of the name's
+  // hash, so that most slots of other names are passed without comparing.
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t sub = 0;  // submodel + 1, 0 free
+  };
+  std::vector<Slot> slots;
+  // The submodels by folded name, each with the name's first eight bytes.
+  struct Keyed {
+    std::uint64_t head;
+    std::uint32_t sub;
+  };
+  std::vector<Keyed> by_prefix;
+};
+
 void Model::index() {
-  zlozone_.clear();
-  koniec_zlozonej_.clear();
-  zlozone_.reserve(nazwy_.size());
-  koniec_zlozonej_.reserve(liczba());
-  for (std::size_t i = 0; i < liczba(); ++i) {
-    fold_case_append(nazwa(i), zlozone_);
-    koniec_zlozonej_.push_back(zlozone_.size());
+  // Nearly every name keeps its length when folded (ASCII, Polish letters):
+  // the folded names then lie where the names do, with the same ends.
+  zlozone_.resize(nazwy_.size());
+  bool same_ends = true;
+  for (std::size_t i = 0; i < liczba() && same_ends; ++i) {
+    const std::string_view name = nazwa(i);
+    char* const to = zlozone_.data() + (i == 0 ? 0 : koniec_[i - 1]);
+    if (fold_ascii(name, to)) continue;
+    const std::string folded = fold_case(name);
+    same_ends = folded.size() == name.size();
+    std::memcpy(to, folded.data(), same_ends ? folded.size() : 0);
   }
-  sort_folded();
-  std::size_t size = 16;
-  while (size < liczba() * 2) size *= 2;
-  sloty_.assign(size, 0);
-  for (std::size_t i = 0; i < liczba(); ++i) {
-    std::size_t s = std::hash<std::string_view>{}(zlozona(i)) & (size - 1);
-    for (;; s = (s + 1) & (size - 1)) {
-      if (sloty_[s] == 0) {
-        sloty_[s] = i + 1;
-        break;
-      }
-      if (zlozona(sloty_[s] - 1) == zlozona(i)) break;  // keeps the first of equal names
+  if (same_ends) {
+    koniec_zlozonej_ = koniec_;
+  } else {
+    zlozone_.clear();
+    koniec_zlozonej_.clear();
+    koniec_zlozonej_.reserve(liczba());
+    for (std::size_t i = 0; i < liczba(); ++i) {
+      fold_case_append(nazwa(i), zlozone_);
+      koniec_zlozonej_.push_back(zlozone_.size());
     }
   }
+  lookups_ = std::make_shared<Lookups>();
 }
 
+// Hot: every row of every vehicle file is looked up in a model, and every
+// model read is indexed once (bench/run.sh). The names are short: they are
+// taken eight bytes at a time, and the hash, the order and the query's
+// folding cost no allocation.
 namespace {
+
+std::uint64_t hash_of(std::string_view s) {
+  constexpr std::uint64_t kMul = 0xff51afd7ed558ccdull;
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  std::uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+  auto mix = [&](std::uint64_t w) {
+    h = (h ^ w) * kMul;
+    h ^= h >> 32;
+  };
+  // Eight bytes at a time, the last eight overlapping the ones before; a
+  // shorter name as its first four and last four bytes, or byte by byte.
+  if (n >= 8) {
+    std::uint64_t w;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&w, p + i, 8);
+      mix(w);
+    }
+    std::memcpy(&w, p + n - 8, 8);
+    mix(w);
+  } else if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    mix(first | (std::uint64_t{last} << 32));
+  } else {
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    mix(w);
+  }
+  h *= 0xc4ceb9fe1a85ec53ull;
+  return h ^ (h >> 29);
+}
+
 // A name's first eight bytes as one number that orders as they do (the
-// missing bytes of a shorter name as zeros, which orders it first).
+// missing bytes of a shorter name as zeros, which orders it first). Names
+// in that order are in the order of the names themselves.
 std::uint64_t head_of(std::string_view s) {
   std::uint64_t head = 0;
   for (std::size_t i = 0; i < 8; ++i)
     head = (head << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
   return head;
 }
+
+// The asked name case-folded: on the stack when it is ASCII and short, as
+// nearly every name is.
+class FoldedQuery {
+ public:
+  explicit FoldedQuery(std::string_view name) {
+    if (name.size() <= sizeof(short_) && fold_ascii(name, short_)) {
+      view_ = std::string_view(short_, name.size());
+    } else {
+      view_ = long_.emplace(fold_case(name));
+    }
+  }
+  std::string_view view() const { return view_; }
+
+ private:
+  char short_[64];
+  std::optional<std::string> long_;
+  std::string_view view_;
+};
+
+// Runs `build` unless `built`, in one thread; the others wait for it. The
+// callers test `built` first themselves, where nothing else is called.
+template <typename Build>
+void build_once(std::atomic<bool>& built, std::mutex& mutex, Build&& build) {
+  std::lock_guard lock(mutex);
+  if (built.load(std::memory_order_relaxed)) return;
+  build();
+  built.store(true, std::memory_order_release);
+}
+
 }  // namespace
 
-// Hot: every model read is indexed once (bench/run.sh). Most names differ
-// in their first eight bytes, so those are compared as one number first.
-void Model::sort_folded() {
-  struct Keyed {
-    std::uint64_t head;
-    std::uint32_t i;
-  };
-  std::vector<Keyed> keyed(liczba());
-  for (std::size_t i = 0; i < liczba(); ++i)
-    keyed[i] = {head_of(zlozona(i)), static_cast<std::uint32_t>(i)};
-  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-    if (a.head != b.head) return a.head < b.head;
-    return zlozona(a.i) < zlozona(b.i);
+void Model::build_by_name() const {
+  Lookups& l = *lookups_;
+  build_once(l.by_name_built, l.building, [&] {
+    std::size_t size = 16;
+    while (size < liczba() * 2) size *= 2;
+    l.slots.assign(size, {});
+    const std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < liczba(); ++i) {
+      const std::uint64_t h = hash_of(zlozona(i));
+      const auto tag = static_cast<std::uint32_t>(h >> 32);
+      for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+        Lookups::Slot& slot = l.slots[s];
+        if (slot.sub == 0) {
+          slot = {tag, static_cast<std::uint32_t>(i + 1)};
+          break;
+        }
+        // The first of equal names is kept.
+        if (slot.tag == tag && zlozona(slot.sub - 1) == zlozona(i)) break;
+      }
+    }
   });
-  po_kolei_.resize(liczba());
-  for (std::size_t k = 0; k < keyed.size(); ++k) po_kolei_[k] = keyed[k].i;
 }
 
-bool Model::ma_poczatek(std::string_view folded_prefix) const {
+void Model::build_by_prefix() const {
+  Lookups& l = *lookups_;
+  build_once(l.by_prefix_built, l.building, [&] {
+    // Most names differ in their first eight bytes: those are compared as
+    // one number first.
+    l.by_prefix.resize(liczba());
+    for (std::size_t i = 0; i < liczba(); ++i)
+      l.by_prefix[i] = {head_of(zlozona(i)), static_cast<std::uint32_t>(i)};
+    std::sort(l.by_prefix.begin(), l.by_prefix.end(),
+              [&](const Lookups::Keyed& a, const Lookups::Keyed& b) {
+                if (a.head != b.head) return a.head < b.head;
+                return zlozona(a.sub) < zlozona(b.sub);
+              });
+  });
+}
+
+inline const Model::Lookups& Model::lookups_by_name() const {
+  if (!lookups_->by_name_built.load(std::memory_order_acquire)) build_by_name();
+  return *lookups_;
+}
+
+inline const Model::Lookups& Model::lookups_by_prefix() const {
+  if (!lookups_->by_prefix_built.load(std::memory_order_acquire)) build_by_prefix();
+  return *lookups_;
+}
+
+bool Model::ma_poczatek(std::string_view prefiks) const {
+  if (!lookups_) return false;
+  const Lookups& l = lookups_by_prefix();
+  const FoldedQuery query(prefiks);
+  const std::string_view p = query.view();
+  const std::uint64_t head = head_of(p);
   // The names sorted: those that begin with the prefix come first among
   // the names not below it.
-  const auto it =
-      std::lower_bound(po_kolei_.begin(), po_kolei_.end(), folded_prefix,
-                       [&](std::uint32_t i, std::string_view p) { return zlozona(i) < p; });
-  return it != po_kolei_.end() && zlozona(*it).starts_with(folded_prefix);
+  const auto it = std::lower_bound(l.by_prefix.begin(), l.by_prefix.end(), p,
+                                   [&](const Lookups::Keyed& k, std::string_view q) {
+                                     if (k.head != head) return k.head < head;
+                                     return zlozona(k.sub) < q;
+                                   });
+  return it != l.by_prefix.end() && zlozona(it->sub).starts_with(p);
 }
 
-std::size_t Model::znajdz(std::string_view folded_name) const {
-  if (sloty_.empty()) return npos;
-  const std::size_t mask = sloty_.size() - 1;
-  for (std::size_t s = std::hash<std::string_view>{}(folded_name)&mask; sloty_[s] != 0;
-       s = (s + 1) & mask)
-    if (zlozona(sloty_[s] - 1) == folded_name) return sloty_[s] - 1;
+std::size_t Model::znajdz(std::string_view nazwa) const {
+  if (!lookups_) return npos;
+  const Lookups& l = lookups_by_name();
+  const FoldedQuery query(nazwa);
+  const std::string_view folded = query.view();
+  const std::uint64_t h = hash_of(folded);
+  const auto tag = static_cast<std::uint32_t>(h >> 32);
+  const std::size_t mask = l.slots.size() - 1;
+  for (std::size_t s = h & mask; l.slots[s].sub != 0; s = (s + 1) & mask) {
+    const Lookups::Slot& slot = l.slots[s];
+    if (slot.tag == tag && zlozona(slot.sub - 1) == folded) return slot.sub - 1;
+  }
   return npos;
 }
 
@@ -177,27 +315,39 @@ std::shared_ptr<const Model> znajdz_model(FileSystem& fs, const Codec& codec,
   return p.absent ? none : load(p.path, false);
 }
 
-// The models this thread was given last. A worker takes the vehicles of one
-// folder one after another, and they name the same few models: comparing
-// two names is cheaper than the cache's lookups with their locks.
-struct RecentModels final : ThreadSpare {
-  struct Recent {
-    std::uint64_t cache = 0;  // ModelCache::id(): only the same run's answers count
-    std::string kat, plik;
+// The models this thread was given for the vehicle folder it is in. A
+// worker takes the vehicles of one folder one after another, and they name
+// the same few models: comparing their names is cheaper than the cache's
+// lookups, with the keys they build and their locks.
+struct FolderModels final : ThreadSpare {
+  static constexpr std::size_t kMax = 16;  // a folder naming more replaces the oldest
+  std::uint64_t cache = 0;                 // ModelCache::id(): only the same run's answers count
+  std::string kat;
+  struct Named {
+    std::string plik;
     std::weak_ptr<const Model> model;  // the model goes with its cache
   };
-  std::array<Recent, 4> slots;
+  std::vector<Named> named;
   std::size_t next = 0;
 
+  void enter(std::uint64_t cache_id, const std::string& folder) {
+    if (cache == cache_id && kat == folder) return;
+    cache = cache_id;
+    kat = folder;
+    named.clear();
+    next = 0;
+  }
   void release() override {
-    slots = {};
+    cache = 0;
+    kat = {};
+    named = {};
     next = 0;
   }
 };
 
-RecentModels& recent_models() {
-  thread_local RecentModels recent;
-  return recent;
+FolderModels& folder_models() {
+  thread_local FolderModels models;
+  return models;
 }
 
 }  // namespace
@@ -206,16 +356,24 @@ std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
                                           const std::string& kat, std::string_view plik_modelu,
                                           ModelCache& cache, WarningSink* warnings,
                                           const std::string& katalog_danych) {
-  RecentModels& recent = recent_models();
-  for (const auto& r : recent.slots)
-    if (r.cache == cache.id() && r.plik == plik_modelu && r.kat == kat)
-      if (auto model = r.model.lock()) return model;
+  FolderModels& here = folder_models();
+  here.enter(cache.id(), kat);
+  FolderModels::Named* slot = nullptr;
+  for (auto& n : here.named)
+    if (n.plik == plik_modelu) {
+      if (auto model = n.model.lock()) return model;
+      slot = &n;
+      break;
+    }
   auto model = znajdz_model(fs, codec, kat, plik_modelu, cache, warnings, katalog_danych);
-  auto& r = recent.slots[recent.next++ % recent.slots.size()];
-  r.cache = cache.id();
-  r.kat = kat;
-  r.plik = plik_modelu;
-  r.model = model;
+  if (!slot) {
+    if (here.named.size() < FolderModels::kMax)
+      slot = &here.named.emplace_back();
+    else
+      slot = &here.named[here.next++ % FolderModels::kMax];
+    slot->plik = plik_modelu;
+  }
+  slot->model = model;
   return model;
 }
 

@@ -37,30 +37,36 @@ struct Model {
   /// '1' true, '2' false, 0 no statement
   char selfillum(std::size_t i) const { return selfillum_[i]; }
 
-  /// Case-folds the names and builds the lookup; after it, the model is only
-  /// read, by any number of vehicles at once.
+  /// Case-folds the names; after it, the model is only read, by any number
+  /// of vehicles at once. Each lookup below is built when it is first asked:
+  /// a cab model is only searched by whole names, a main model only by
+  /// prefixes.
   void index();
   /// The i-th name case-folded (after index()).
   std::string_view zlozona(std::size_t i) const { return kawalek(zlozone_, koniec_zlozonej_, i); }
-  /// The first submodel whose whole name, case-folded, is `folded_name`, or npos.
-  std::size_t znajdz(std::string_view folded_name) const;
-  /// Whether a submodel's name, case-folded, begins with `folded_prefix`.
-  bool ma_poczatek(std::string_view folded_prefix) const;
+  /// The first submodel whose name is `nazwa`, both case-folded, or npos.
+  std::size_t znajdz(std::string_view nazwa) const;
+  /// Whether a submodel's name, case-folded, begins with `prefiks` case-folded.
+  bool ma_poczatek(std::string_view prefiks) const;
 
  private:
-  void sort_folded();  // po_kolei_
+  struct Lookups;
   static std::string_view kawalek(const std::string& all, const std::vector<std::size_t>& ends,
                                   std::size_t i) {
     const std::size_t from = i == 0 ? 0 : ends[i - 1];
     return std::string_view(all).substr(from, ends[i] - from);
   }
+  const Lookups& lookups_by_name() const;  // built when first asked
+  const Lookups& lookups_by_prefix() const;
+  void build_by_name() const;
+  void build_by_prefix() const;
+
   std::string nazwy_;
   std::vector<std::size_t> koniec_;
   std::vector<char> selfillum_;
   std::string zlozone_;
   std::vector<std::size_t> koniec_zlozonej_;
-  std::vector<std::size_t> sloty_;       // open addressing: submodel + 1, 0 free
-  std::vector<std::uint32_t> po_kolei_;  // submodels by folded name, for ma_poczatek
+  std::shared_ptr<Lookups> lookups_;  // made by index(), filled on first use
 };
 
 /// The binary form's file name: without its last four characters, + ".e3d".

@@ -2,10 +2,9 @@
 // after a name line gives that submodel's self-illumination.
 //
 // Both keys hold a ':', and most of a model is vertex lines without one, so
-// each block of lines is searched for ':' and only the lines that hold one
-// go through the rules.
+// each block of lines is searched for ':' (and for the include lines) and
+// only the lines that hold one go through the rules.
 
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -69,39 +68,6 @@ void apply_line_rules(std::string_view line, const Text& text, TextModelState& s
   }
 }
 
-// Hot: every byte of every text model passes here (bench/scan_bench.cpp, bench/run.sh).
-// The lines of a block of whole lines that hold a ':' through the rules.
-void apply_rules_to_block(std::string_view block, LineEnds ends, const Codec& codec,
-                          TextModelState& st) {
-  const bool bytes_exact = codec.ascii_keys_exact();
-  auto ends_key = [&](std::size_t colon, std::string_view key) {
-    return colon >= key.size() && ascii::starts_with_ci(block.substr(colon - key.size()), key);
-  };
-  std::size_t line_start = 0;  // a line's first byte at or before the next colon
-  std::size_t from = 0;
-  while (from < block.size()) {
-    const void* colon = std::memchr(block.data() + from, ':', block.size() - from);
-    if (!colon) break;
-    const auto c = static_cast<std::size_t>(static_cast<const char*>(colon) - block.data());
-    // A line holds a key exactly when one of its colons ends one, and most
-    // colons end other keys: look at the bytes before the colon first. (A
-    // line end between them is no letter, so no key is made across lines.)
-    if (bytes_exact && !ends_key(c, "name") && !ends_key(c, "selfillum")) {
-      from = c + 1;
-      continue;
-    }
-    // The line that holds the colon starts after the last line end before it.
-    if (const std::size_t t = find_last(block, line_start, c, ends.terminator()); t != c)
-      line_start = ends.after(block, t);
-    const Line line = cut_line(block, line_start, ends);
-    if (bytes_exact)
-      apply_line_rules(line.bytes, RawLine{codec}, st);
-    else
-      apply_line_rules(codec.decode(line.bytes), DecodedLine{}, st);
-    line_start = from = line.next;
-  }
-}
-
 // Reads a text model's lines into the model, and those of the files its
 // include lines name in their place.
 class T3dParser {
@@ -136,32 +102,51 @@ class T3dParser {
   TextModelState st_;
 };
 
+// Hot: every byte of every text model passes here (bench/scan_bench.cpp, bench/run.sh).
+// One scan stops at each ':' (both keys end in one) and each "cl" (an include
+// line's first piece is "include"); most of a model is vertex lines with
+// neither, and only the lines that hold a key or are an include line go on.
 void T3dParser::lines_and_includes(std::string_view block, LineEnds ends) {
-  if (!includes_) {
-    apply_rules_to_block(block, ends, codec_, st_);
-    return;
+  const bool bytes_exact = codec_.ascii_keys_exact();
+  auto ends_key = [&](std::size_t colon, std::string_view key) {
+    return colon >= key.size() && ascii::starts_with_ci(block.substr(colon - key.size()), key);
+  };
+  auto include_word = [&](std::size_t cl) {
+    if (cl < 2 || !ascii::starts_with_ci(block.substr(cl - 2), "include")) return false;
+    return cl + 5 >= block.size() || block[cl + 5] == ends.terminator() ||
+           czy_odstep(block[cl + 5]);
+  };
+  std::size_t line_start = 0;  // a line's first byte at or before the next hit
+  // The line that holds a hit starts after the last line end before it.
+  auto line_of = [&](std::size_t at) {
+    if (const std::size_t t = find_last(block, line_start, at, ends.terminator()); t != at)
+      line_start = ends.after(block, t);
+    return cut_line(block, line_start, ends);
+  };
+  for (std::size_t from = 0; from < block.size();) {
+    const std::size_t at = find_colon_or_pair_ci(block, from, 'c', 'l');
+    if (at >= block.size()) return;
+    from = at + 1;
+    if (block[at] == ':') {
+      // A line holds a key exactly when one of its colons ends one, and most
+      // colons end other keys: look at the bytes before the colon first. (A
+      // line end between them is no letter, so no key is made across lines.)
+      if (bytes_exact && !ends_key(at, "name") && !ends_key(at, "selfillum")) continue;
+      const Line line = line_of(at);
+      if (bytes_exact)
+        apply_line_rules(line.bytes, RawLine{codec_}, st_);
+      else
+        apply_line_rules(codec_.decode(line.bytes), DecodedLine{}, st_);
+      line_start = from = line.next;
+    } else if (includes_ && include_word(at)) {
+      const Line line = line_of(at);
+      bool first = true;
+      for (std::size_t i = line_start; i < at - 2 && first; ++i) first = czy_odstep(block[i]);
+      if (!first) continue;
+      include(line.bytes);
+      line_start = from = line.next;
+    }
   }
-  // An include line's first piece is "include": find its "cl", then the line.
-  std::size_t done = 0;  // the rules have had the lines before
-  for (std::size_t cl = find_pair_ci(block, 0, 'c', 'l'); cl < block.size();
-       cl = find_pair_ci(block, cl + 1, 'c', 'l')) {
-    if (cl < done + 2 || !ascii::starts_with_ci(block.substr(cl - 2), "include")) continue;
-    const std::size_t word = cl - 2;
-    if (cl + 5 < block.size() && block[cl + 5] != ends.terminator() && !czy_odstep(block[cl + 5]))
-      continue;
-    const std::size_t t = find_last(block, done, word, ends.terminator());
-    const std::size_t line_start = t == word ? done : ends.after(block, t);
-    bool first = true;
-    for (std::size_t i = line_start; i < word && first; ++i) first = czy_odstep(block[i]);
-    if (!first) continue;
-    const Line line = cut_line(block, line_start, ends);
-    apply_rules_to_block(block.substr(done, line_start - done), ends, codec_, st_);
-    include(line.bytes);
-    done = line.next;
-    if (done >= block.size()) return;
-    cl = done - 1;
-  }
-  apply_rules_to_block(block.substr(done), ends, codec_, st_);
 }
 
 void T3dParser::include(std::string_view line) {

@@ -1,5 +1,6 @@
 #include "platform/byte_scan.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -23,14 +24,39 @@ bool is_m_or_r(char ch) {
 
 // ---------------------------------------------------------------- plain
 
-// Bytes [from, size) one by one; `from` starts a word.
-void marks_plain(const char* p, std::size_t from, std::size_t size, ByteMasks& m) {
+// Bytes [from, size) one by one; `from` starts a word. The CR of each CR LF
+// pair goes to `firsts` until mark_firsts makes the mask.
+void marks_plain(const char* p, std::size_t from, std::size_t size, char terminator, bool cr_lf,
+                 ByteMasks& m) {
   for (std::size_t i = from; i < size; ++i) {
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     const std::size_t w = i / 64;
     if (is_blank(p[i])) m.blank[w] |= bit;
     if (i + 1 < size && is_m_or_r(p[i]) && (p[i + 1] | 0x20) == 'o') m.mo_ro[w] |= bit;
+    if (p[i] == terminator) m.ends[w] |= bit;
+    if (cr_lf && p[i] == '\r' && i + 1 < size && p[i + 1] == '\n') m.firsts[w] |= bit;
   }
+}
+
+// Each line's first byte that is neither a blank nor part of a line end,
+// from the other masks and the CR LF pairs that `firsts` holds on entry:
+// adding a line end's bit to the run of such bytes it stands in carries
+// into the first byte past the run, and the carry out of a word goes on
+// into the next one. Byte 0 begins a line.
+void mark_firsts(std::size_t size, ByteMasks& m) {
+  std::uint64_t carry = 1;
+  std::uint64_t pair_carry = 0;  // a CR LF pair's CR as the word before's last byte
+  for (std::size_t w = 0; w < m.firsts.size(); ++w) {
+    const std::uint64_t pairs = m.firsts[w];
+    const std::uint64_t run = m.blank[w] | m.ends[w] | (pairs << 1) | pair_carry;
+    pair_carry = pairs >> 63;
+    std::uint64_t sum = 0;
+    const bool over = __builtin_add_overflow(run, m.ends[w], &sum);
+    const bool over_again = __builtin_add_overflow(sum, carry, &sum);
+    carry = over || over_again ? 1 : 0;
+    m.firsts[w] = sum & ~run;
+  }
+  if (size % 64 != 0 && !m.firsts.empty()) m.firsts.back() &= (std::uint64_t{1} << (size % 64)) - 1;
 }
 
 bool nam0_at(const unsigned char* p, std::size_t i) {
@@ -50,6 +76,30 @@ std::size_t pair_plain(const char* p, std::size_t from, std::size_t len, char a,
   return len;
 }
 
+bool colon_or_pair_at(const char* p, std::size_t i, std::size_t len, char a, char b) {
+  return p[i] == ':' || (i + 1 < len && (p[i] | 0x20) == a && (p[i + 1] | 0x20) == b);
+}
+
+std::size_t colon_or_pair_plain(const char* p, std::size_t from, std::size_t len, char a, char b) {
+  // ':' and the letters lie above '9', and vertex lines (digits, signs,
+  // points, blanks, line ends) below it: eight bytes at a time, a byte's
+  // low seven bits plus 0x46 reach its top bit exactly when they are above
+  // '9', with no carry into the next byte.
+  constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7f, above_nine = 0x4646464646464646,
+                          top = 0x8080808080808080;
+  std::size_t i = from;
+  for (; i + 8 <= len; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if ((((w & low7) + above_nine) | w) & top)
+      for (std::size_t k = i; k < i + 8; ++k)
+        if (colon_or_pair_at(p, k, len, a, b)) return k;
+  }
+  for (; i < len; ++i)
+    if (colon_or_pair_at(p, i, len, a, b)) return i;
+  return len;
+}
+
 #if defined(KIRSAL_X86_PATHS)
 
 // ---------------------------------------------------------------- SSE2
@@ -65,21 +115,28 @@ KIRSAL_SSE2 inline __m128i eq16(__m128i v, char ch) { return _mm_cmpeq_epi8(v, _
 
 // Whole words whose 64 bytes and the one after them are in the buffer;
 // returns where the plain path takes over.
-KIRSAL_SSE2 std::size_t marks_sse2(const char* p, std::size_t size, ByteMasks& m) {
+template <bool kCrLf>
+KIRSAL_SSE2 std::size_t marks_sse2(const char* p, std::size_t size, char terminator, ByteMasks& m) {
   std::size_t i = 0;
   for (; i + 65 <= size; i += 64) {
-    std::uint64_t bw = 0, pw = 0;
+    std::uint64_t bw = 0, pw = 0, ew = 0, cw = 0;
     for (unsigned k = 0; k < 64; k += 16) {
       const __m128i here = load16(p + i + k);
+      const __m128i next = load16(p + i + k + 1);
       const __m128i lower = lower16(here);
-      const __m128i next = lower16(load16(p + i + k + 1));
+      const __m128i end = eq16(here, terminator);
       bw |= bits16(_mm_or_si128(_mm_or_si128(eq16(here, ' '), eq16(here, '\t')), eq16(here, ';')))
             << k;
-      pw |= bits16(_mm_and_si128(_mm_or_si128(eq16(lower, 'm'), eq16(lower, 'r')), eq16(next, 'o')))
+      pw |= bits16(_mm_and_si128(_mm_or_si128(eq16(lower, 'm'), eq16(lower, 'r')),
+                                 eq16(lower16(next), 'o')))
             << k;
+      ew |= bits16(end) << k;
+      if constexpr (kCrLf) cw |= bits16(_mm_and_si128(end, eq16(next, '\n'))) << k;
     }
     m.blank[i / 64] = bw;
     m.mo_ro[i / 64] = pw;
+    m.ends[i / 64] = ew;
+    m.firsts[i / 64] = cw;
   }
   return i;
 }
@@ -128,6 +185,64 @@ KIRSAL_SSE2 std::size_t pair_sse2(const char* p, std::size_t from, std::size_t l
         return k + static_cast<std::size_t>(__builtin_ctz(bits));
   }
   return pair_plain(p, i, len, a, b);
+}
+
+KIRSAL_SSE2 inline unsigned colon_or_pair16(const char* p, char a, char b) {
+  const __m128i here = load16(p);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      eq16(here, ':'), _mm_and_si128(eq16(lower16(here), a), eq16(lower16(load16(p + 1)), b)))));
+}
+
+// The hits among p[0, 64) as a bit mask; p[64] is read too. Not inlined,
+// so that the loops below keep no loads for it and fold theirs.
+KIRSAL_SSE2 __attribute__((noinline)) std::uint64_t colon_or_pair64(const char* p, char a, char b) {
+  return std::uint64_t{colon_or_pair16(p, a, b)} |
+         std::uint64_t{colon_or_pair16(p + 16, a, b)} << 16 |
+         std::uint64_t{colon_or_pair16(p + 32, a, b)} << 32 |
+         std::uint64_t{colon_or_pair16(p + 48, a, b)} << 48;
+}
+
+KIRSAL_SSE2 std::size_t colon_or_pair_sse2(const char* p, std::size_t from, std::size_t len, char a,
+                                           char b) {
+  std::size_t i = from;
+  if (i + 65 <= len) {
+    // The next hit after one in a key's line is seldom far: the 64 bytes at
+    // `from` first.
+    if (const std::uint64_t bits = colon_or_pair64(p + i, a, b))
+      return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+    // Then ':' and the letters lie above '9', and vertex lines (digits,
+    // signs, points, blanks, line ends) below it: the highest byte of 128 or
+    // 64 passes most of a text model after a few instructions. Adding 0x46
+    // with saturation sets a byte's top bit exactly when it is above '9'.
+    // The loads start on 16-byte boundaries, so that they fold into the
+    // maxima; the bytes looked at again hold no hit.
+    i += 64;
+    i -= reinterpret_cast<std::uintptr_t>(p + i) & 15;
+    const __m128i above_nine = _mm_set1_epi8(0x46);
+    auto top64 = [p](std::size_t k) {
+      auto at = [p, k](std::size_t d) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(p + k + d));
+      };
+      return _mm_max_epu8(_mm_max_epu8(at(0), at(16)), _mm_max_epu8(at(32), at(48)));
+    };
+    for (; i + 129 <= len; i += 128) {
+      const __m128i top = _mm_max_epu8(top64(i), top64(i + 64));
+      if (_mm_movemask_epi8(_mm_adds_epu8(top, above_nine)) == 0) continue;
+      if (const std::uint64_t bits = colon_or_pair64(p + i, a, b))
+        return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+      if (const std::uint64_t bits = colon_or_pair64(p + i + 64, a, b))
+        return i + 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+    }
+    for (; i + 65 <= len; i += 64) {
+      if (_mm_movemask_epi8(_mm_adds_epu8(top64(i), above_nine)) == 0) continue;
+      if (const std::uint64_t bits = colon_or_pair64(p + i, a, b))
+        return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+    }
+  }
+  for (; i + 17 <= len; i += 16)
+    if (const unsigned bits = colon_or_pair16(p + i, a, b))
+      return i + static_cast<std::size_t>(__builtin_ctz(bits));
+  return colon_or_pair_plain(p, i, len, a, b);
 }
 
 bool cpu_has(ByteScanPath path) {
@@ -184,21 +299,39 @@ bool use_byte_scan_path(ByteScanPath path) {
 }
 
 // Hot: every vehicle file's bytes pass here once (bench/scan_bench.cpp).
-void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks) {
+void mark_line_masks(std::string_view data, LineEnds ends, ByteMasks& masks) {
   const std::size_t words = (data.size() + 63) / 64;
-  masks.blank.assign(words, 0);
-  masks.mo_ro.assign(words, 0);
+  std::vector<std::uint64_t>* const paths_fill[] = {&masks.blank, &masks.mo_ro, &masks.ends,
+                                                    &masks.firsts};
+  for (auto* mask : paths_fill) mask->resize(words);
+  masks.brace.assign(words, 0);
+  const char terminator = ends.terminator();
+  const bool cr_lf = ends.end_may_run_on();
   std::size_t done = 0;
 #if defined(KIRSAL_X86_PATHS)
   switch (byte_scan_path()) {
     case ByteScanPath::sse2:
-      done = marks_sse2(data.data(), data.size(), masks);
+      done = cr_lf ? marks_sse2<true>(data.data(), data.size(), terminator, masks)
+                   : marks_sse2<false>(data.data(), data.size(), terminator, masks);
       break;
     case ByteScanPath::plain:
       break;
   }
 #endif
-  marks_plain(data.data(), done, data.size(), masks);
+  // The words the plain path fills bit by bit start clear.
+  for (auto* mask : paths_fill)
+    std::fill(mask->begin() + static_cast<std::ptrdiff_t>(done / 64), mask->end(), 0);
+  marks_plain(data.data(), done, data.size(), terminator, cr_lf, masks);
+  mark_firsts(data.size(), masks);
+  // Most vehicle files hold no brace at all: the C library finds the few.
+  const char* const end = data.data() + data.size();
+  for (const char* at = data.data();
+       at != end &&
+       (at = static_cast<const char*>(std::memchr(at, '{', static_cast<std::size_t>(end - at))));
+       ++at) {
+    const auto i = static_cast<std::size_t>(at - data.data());
+    masks.brace[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
 }
 
 // Hot: a binary model that is no chunk file passes here up to its names, and
@@ -215,8 +348,8 @@ std::size_t find_nam0(std::string_view data) {
   return nam0_plain(reinterpret_cast<const unsigned char*>(data.data()), 0, data.size());
 }
 
-// Hot: every block of a text model passes here once, for its include lines
-// (bench/scan_bench.cpp).
+// Hot: every vehicle file passes here up to its first block, for its words
+// "include" and "definition:" (bench/scan_bench.cpp).
 std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b) {
   if (from >= data.size()) return data.size();
 #if defined(KIRSAL_X86_PATHS)
@@ -228,6 +361,21 @@ std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b
   }
 #endif
   return pair_plain(data.data(), from, data.size(), a, b);
+}
+
+// Hot: every byte of every text model passes here once, for its key lines
+// and its include lines (bench/scan_bench.cpp).
+std::size_t find_colon_or_pair_ci(std::string_view data, std::size_t from, char a, char b) {
+  if (from >= data.size()) return data.size();
+#if defined(KIRSAL_X86_PATHS)
+  switch (byte_scan_path()) {
+    case ByteScanPath::sse2:
+      return colon_or_pair_sse2(data.data(), from, data.size(), a, b);
+    case ByteScanPath::plain:
+      break;
+  }
+#endif
+  return colon_or_pair_plain(data.data(), from, data.size(), a, b);
 }
 
 // Hot: every block of a text file passes here to find its last line end

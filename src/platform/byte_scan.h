@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/line_cutter.h"
+
 namespace kirsal {
 
 enum class ByteScanPath { plain, sse2 };
@@ -29,14 +31,20 @@ ByteScanPath byte_scan_path();
 /// the processor or the build lacks it.
 bool use_byte_scan_path(ByteScanPath path);
 
-/// Bit masks of a buffer: bit i % 64 of word i / 64 stands for byte i.
+/// Bit masks of a run of whole lines: bit i % 64 of word i / 64 stands for
+/// byte i (words beyond the data are zero).
 struct ByteMasks {
-  std::vector<std::uint64_t> blank;  // ' ', '\t' or ';'
-  std::vector<std::uint64_t> mo_ro;  // 'm' or 'r' with 'o' after it, ASCII letters in any case
+  std::vector<std::uint64_t> blank;   // ' ', '\t' or ';'
+  std::vector<std::uint64_t> mo_ro;   // 'm' or 'r' with 'o' after it, ASCII letters in any case
+  std::vector<std::uint64_t> ends;    // the byte that ends a line (LineEnds::terminator)
+  std::vector<std::uint64_t> firsts;  // each line's first byte that is neither a blank nor
+                                      // part of a line end; a line without one has no bit
+  std::vector<std::uint64_t> brace;   // '{'
 };
 
-/// Builds both masks of `data` (words beyond it are zero).
-void mark_blanks_and_pairs(std::string_view data, ByteMasks& masks);
+/// Builds the masks of `lines`, whole lines of a file whose lines end as
+/// `ends` says.
+void mark_line_masks(std::string_view lines, LineEnds ends, ByteMasks& masks);
 
 /// Position of the first "nam0" in `data`, its letters in any ASCII case;
 /// data.size() when there is none.
@@ -47,6 +55,12 @@ std::size_t find_nam0(std::string_view data);
 /// lower-case letters or ':'. A byte matches when it equals the wanted one
 /// once bit 0x20 is set, so ':' also matches 0x1A: callers test each hit.
 std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b);
+
+/// Position of the first byte at or after `from` that is ':' or starts two
+/// bytes `a` and `b` in any ASCII letter case, whichever comes first;
+/// data.size() when there is neither. `a` and `b` are lower-case letters.
+/// Unlike find_pair_ci, a hit is exact: ':' is only ':'.
+std::size_t find_colon_or_pair_ci(std::string_view data, std::size_t from, char a, char b);
 
 /// Position of the last `ch` in data[from, to), or `to` when there is none.
 std::size_t find_last(std::string_view data, std::size_t from, std::size_t to, char ch);

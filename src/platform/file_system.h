@@ -27,6 +27,10 @@ class InputFile {
   /// Reads up to `n` bytes at `offset` into `buf`; returns the number read
   /// (0 at or past the end), or -1 on a read error.
   virtual std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) = 0;
+  /// How the next reads go through the file: a hint for the system's reading
+  /// ahead, which changes nothing that the reads return.
+  enum class Reads { kInOrder, kScattered, kWholeSoon };
+  virtual void expect(Reads) {}
 };
 
 /// The direct entries of one folder, in the order the platform delivers them.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/file_system.h"
@@ -17,6 +18,16 @@ namespace {
 // A NUL byte would end the path early and name another file.
 bool usable(const std::string& path) { return path.find('\0') == std::string::npos; }
 
+// Hot for a run on files that are not in the page cache (bench/run.sh, the
+// cold column; bench/README.md). The kernel reads ahead of a file read from its
+// start in a window that grows from the first read's size: begun with one page,
+// it grows by fours from 16 KB and the disk keeps ahead of the reader; begun
+// with a read of 128 KB, the first windows are 512 KB and megabytes at once,
+// which made a cold run 1.4 times as long on the benchmark's disk. A file of up
+// to 64 KB is read whole by its first read: cut, it costs a second request.
+constexpr std::uint64_t kLongFile = 64 * 1024;
+constexpr std::size_t kFirstPage = 4096;
+
 class PosixFile : public InputFile {
  public:
   PosixFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
@@ -25,7 +36,9 @@ class PosixFile : public InputFile {
   std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override {
     std::size_t done = 0;
     while (done < n) {
-      const ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(offset + done));
+      std::size_t want = n - done;
+      if (offset + done == 0 && size_ > kLongFile) want = std::min(want, kFirstPage);
+      const ssize_t r = ::pread(fd_, buf + done, want, static_cast<off_t>(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
         return -1;
@@ -34,6 +47,24 @@ class PosixFile : public InputFile {
       done += static_cast<std::size_t>(r);
     }
     return static_cast<std::int64_t>(done);
+  }
+  // Hot for a cold run too (bench/run.sh, bench/README.md). Scattered reads of
+  // a few bytes are read alone: the kernel would read 16 KB ahead of each, which
+  // the next one does not use. The binary models' chunk heads of the benchmark
+  // installation cost 19 MB of reading so, and 42 MB with the pages read ahead.
+  // A file to be read whole soon is read now, while its reader waits for others.
+  void expect(Reads reads) override {
+    switch (reads) {
+      case Reads::kInOrder:
+        (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_NORMAL);
+        break;
+      case Reads::kScattered:
+        (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
+        break;
+      case Reads::kWholeSoon:
+        (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED);
+        break;
+    }
   }
 
  private:

@@ -60,6 +60,9 @@ class Codec {
 std::string fold_case(std::string_view utf8);
 /// fold_case(utf8) appended to `out`.
 void fold_case_append(std::string_view utf8, std::string& out);
+/// When `s` is all ASCII: fold_case(s) written to out[0, s.size()), and true.
+/// Else false, with `out` holding anything.
+bool fold_ascii(std::string_view s, char* out);
 char32_t fold_char(char32_t c);
 
 bool equals_ci(std::string_view a, std::string_view b);

@@ -109,20 +109,66 @@ std::string Codec::encode(std::string_view text) const {
   return out;
 }
 
+namespace {
+// Eight ASCII bytes with A-Z lowered: adding 0x3f sets a byte's top bit
+// when it is 'A' or above, adding 0x25 when it is above 'Z'; no byte below
+// 0x80 carries into the next.
+std::uint64_t lower_ascii_word(std::uint64_t w) {
+  const std::uint64_t upper =
+      (w + 0x3f3f3f3f3f3f3f3full) & ~(w + 0x2525252525252525ull) & 0x8080808080808080ull;
+  return w | (upper >> 2);
+}
+}  // namespace
+
+// Hot: every model's names, and every name a vehicle file asks a model for,
+// are folded (bench/run.sh). Most names are ASCII: they are lowered eight
+// bytes at a time, the last eight overlapping the ones before.
+bool fold_ascii(std::string_view s, char* out) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const char* in = s.data();
+  const std::size_t n = s.size();
+  std::uint64_t w;
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&w, in + i, 8);
+      if (w & kHigh) return false;
+      w = lower_ascii_word(w);
+      std::memcpy(out + i, &w, 8);
+    }
+    std::memcpy(&w, in + n - 8, 8);
+    if (w & kHigh) return false;
+    w = lower_ascii_word(w);
+    std::memcpy(out + n - 8, &w, 8);
+    return true;
+  }
+  if (n >= 4) {
+    // The first four bytes and the last four, overlapping, as one word.
+    std::uint32_t first, last;
+    std::memcpy(&first, in, 4);
+    std::memcpy(&last, in + n - 4, 4);
+    w = lower_ascii_word(first | (std::uint64_t{last} << 32));
+    if ((first | last) & 0x80808080u) return false;
+    first = static_cast<std::uint32_t>(w);
+    last = static_cast<std::uint32_t>(w >> 32);
+    std::memcpy(out + n - 4, &last, 4);
+    std::memcpy(out, &first, 4);
+    return true;
+  }
+  w = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    w |= std::uint64_t{static_cast<unsigned char>(in[i])} << (8 * i);
+  if (w & kHigh) return false;
+  w = lower_ascii_word(w);
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(w >> (8 * i));
+  return true;
+}
+
 void fold_case_append(std::string_view s, std::string& out) {
-  // Most names are ASCII: lower them where they land, and fold the rest only
-  // when a byte beyond ASCII turns up.
   const std::size_t base = out.size();
   out.append(s);
-  std::size_t i = 0;
-  for (; i < s.size(); ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b >= 0x80) break;
-    if (b >= 'A' && b <= 'Z') out[base + i] = static_cast<char>(b + 32);
-  }
-  if (i == s.size()) return;
-  out.resize(base + i);
-  for (; i < s.size();) {
+  if (fold_ascii(s, out.data() + base)) return;
+  out.resize(base);
+  for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       out += static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b);

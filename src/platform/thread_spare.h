@@ -9,7 +9,8 @@
 // - ByteBuffer: the storage of one read buffer, at most 4 MB;
 // - the vehicle scanner: the bit masks of one block of lines, for at most
 //   4 MB of text;
-// - the model reader: the last four models a thread was given;
+// - the model reader: the models named in the vehicle folder a thread is
+//   in, at most sixteen;
 // - ModelCache: the list of the entries the thread put into its cache;
 //   releasing it drops those entries, freed into the heap they came from.
 

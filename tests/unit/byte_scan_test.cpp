@@ -22,25 +22,45 @@ bool bit(const std::vector<std::uint64_t>& mask, std::size_t i) {
 }
 
 // Buffers of every length up to a few words, so that each path's whole words,
-// its tail and the byte after a word's last one are all met.
-TEST_P(ByteScan, MasksMarkBlanksAndLetterPairs) {
-  const std::string alphabet = " \t;mMrRoOx\r\n\0\x80\xed\xef"s;
+// its tail and the byte after a word's last one are all met; the line ends
+// of both kinds of file.
+TEST_P(ByteScan, MasksMarkBlanksLetterPairsAndLines) {
+  const std::string alphabet = " \t;mMrRoOx{\r\n\0\x80\xed\xef\xfb"s;
+  const std::string sparse = " \t;  \r\n\r\r\n\nx"s;
   std::mt19937 rng(11);
   ByteMasks masks;
-  for (std::size_t size = 0; size <= 300; ++size) {
-    for (int round = 0; round < 4; ++round) {
-      std::string data(size, ' ');
-      for (char& ch : data) ch = alphabet[rng() % alphabet.size()];
-      mark_blanks_and_pairs(data, masks);
-      ASSERT_EQ(masks.blank.size(), (size + 63) / 64);
-      ASSERT_EQ(masks.mo_ro.size(), (size + 63) / 64);
-      for (std::size_t i = 0; i < masks.blank.size() * 64; ++i) {
-        const char ch = i < size ? data[i] : 'x';
-        const bool blank = i < size && (ch == ' ' || ch == '\t' || ch == ';');
-        const bool pair = i + 1 < size && (ch == 'm' || ch == 'M' || ch == 'r' || ch == 'R') &&
-                          (data[i + 1] == 'o' || data[i + 1] == 'O');
-        ASSERT_EQ(bit(masks.blank, i), blank) << "size " << size << " byte " << i;
-        ASSERT_EQ(bit(masks.mo_ro, i), pair) << "size " << size << " byte " << i;
+  for (const bool holds_cr : {true, false}) {
+    const LineEnds ends(holds_cr);
+    const char terminator = holds_cr ? '\r' : '\n';
+    for (std::size_t size = 0; size <= 300; ++size) {
+      for (int round = 0; round < 4; ++round) {
+        // Half the buffers mostly blanks and line ends, for long runs of them.
+        const std::string& bytes = round % 2 == 0 ? alphabet : sparse;
+        std::string data(size, ' ');
+        for (char& ch : data) ch = bytes[rng() % bytes.size()];
+        mark_line_masks(data, ends, masks);
+        for (const auto* mask :
+             {&masks.blank, &masks.mo_ro, &masks.ends, &masks.firsts, &masks.brace})
+          ASSERT_EQ(mask->size(), (size + 63) / 64);
+        bool line_start = true;  // no piece of the line seen yet
+        for (std::size_t i = 0; i < masks.blank.size() * 64; ++i) {
+          const char ch = i < size ? data[i] : 'x';
+          const bool blank = i < size && (ch == ' ' || ch == '\t' || ch == ';');
+          const bool pair = i + 1 < size && (ch == 'm' || ch == 'M' || ch == 'r' || ch == 'R') &&
+                            (data[i + 1] == 'o' || data[i + 1] == 'O');
+          const bool end = i < size && ch == terminator;
+          const bool end_lf = holds_cr && i > 0 && i < size && ch == '\n' && data[i - 1] == '\r';
+          const bool first = i < size && line_start && !blank && !end && !end_lf;
+          if (end) line_start = true;
+          if (first) line_start = false;
+          const std::string at = "size " + std::to_string(size) + " byte " + std::to_string(i) +
+                                 (holds_cr ? " CR" : " LF");
+          ASSERT_EQ(bit(masks.blank, i), blank) << at;
+          ASSERT_EQ(bit(masks.mo_ro, i), pair) << at;
+          ASSERT_EQ(bit(masks.ends, i), end) << at;
+          ASSERT_EQ(bit(masks.firsts, i), first) << at;
+          ASSERT_EQ(bit(masks.brace, i), i < size && ch == '{') << at;
+        }
       }
     }
   }
@@ -95,6 +115,41 @@ TEST_P(ByteScan, FirstLetterPairInAnyCase) {
           << "size " << size << " from " << from;
     }
   }
+}
+
+std::size_t colon_or_pair_one_by_one(const std::string& data, std::size_t from) {
+  for (std::size_t i = from; i < data.size(); ++i)
+    if (data[i] == ':' || ((data[i] == 'c' || data[i] == 'C') && i + 1 < data.size() &&
+                           (data[i + 1] == 'l' || data[i + 1] == 'L')))
+      return i;
+  return data.size();
+}
+
+// Vertex-line bytes, which each path passes over in wholes, with rare hits
+// and near misses among them: bytes just above '9', ':' and the letters
+// with bit 0x20 cleared or the top bit set, a lone "c" or "l".
+TEST_P(ByteScan, FirstColonOrLetterPairInAnyCase) {
+  const std::string filler = "0123456789.- \t\r\n\x01"s;
+  const std::string rare = ":;cClL\x1a\xba\xe3\xcc\x83\x7f\xff"s;
+  std::mt19937 rng(14);
+  for (std::size_t size = 0; size <= 700; ++size) {
+    for (int round = 0; round < 3; ++round) {
+      std::string data(size, ' ');
+      const unsigned density = 1u << (rng() % 9);  // one rare byte in 1 to 256
+      for (char& ch : data)
+        ch = rng() % density == 0 ? rare[rng() % rare.size()] : filler[rng() % filler.size()];
+      const std::size_t from = size == 0 ? 0 : rng() % (size + 1);
+      ASSERT_EQ(find_colon_or_pair_ci(data, from, 'c', 'l'), colon_or_pair_one_by_one(data, from))
+          << "size " << size << " from " << from;
+    }
+  }
+  // Each hit alone, at every offset.
+  for (const std::string hit : {":", "cl", "Cl", "cL", "CL"})
+    for (std::size_t at = 0; at <= 300; ++at) {
+      std::string data = std::string(at, '7') + hit + std::string(rng() % 200, '7');
+      ASSERT_EQ(find_colon_or_pair_ci(data, 0, 'c', 'l'), at) << hit << " at " << at;
+      ASSERT_EQ(find_colon_or_pair_ci(data, at + 1, 'c', 'l'), data.size()) << hit << " at " << at;
+    }
 }
 
 TEST(ByteScanLast, LastOfAByte) {

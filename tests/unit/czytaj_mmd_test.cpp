@@ -238,6 +238,13 @@ TEST(Report, CabModels) {
        {R3("k.t3d", "drzwi", "r:"), R3("k.t3d", "lampka_on", "i-l:"),
         R3("k.t3d", "lampka_off", "i-l:"), R3("k.t3d", "drzwi", "r:"),
         R3("k.t3d", "lampka_on", "i-l:"), R3("k.t3d", "lampka_off", "i-l:")}},
+      {"cabs sharing a model, each with rows of its own, and the machine room",
+       {{"lok.mmd", crlf({"models: m.t3d", "cab1model: k.t3d", "cab2model: k.t3d",
+                          "cab0model: k0.t3d", "cab2definition:", "r2: b mov 1",
+                          "cab1definition:", "r12: a mov 1", "cab0definition:", "r0: c mov 1"})},
+        {"k.t3d", t3d({"a"})},
+        {"k0.t3d", t3d({"a", "b"})}},
+       {R3("k.t3d", "b", "r2:"), R3("k0.t3d", "c", "r0:")}},
       {"cab name ending in #, name kept in the line",
        {{"lok.mmd",
          crlf({"models: m.t3d", "cab1model: k.t3d#", "cab2model: k.t3d", "ruch: okno mov 1"})},
@@ -566,6 +573,59 @@ TEST(ModelCacheUse, AThreadOutlivingItsCacheReleasesSafely) {
   ModelCache next;
   EXPECT_EQ(next.get("b:m", one)->nazwa(0), "kolo");
   EXPECT_EQ(next.loads(), 1u);
+}
+
+// One folder whose vehicles name more models than a worker keeps at hand
+// for it: those it let go are found again, each read once.
+TEST(ModelCacheUse, AFolderNamingManyModels) {
+  FakeFileSystem fs;
+  const int kModels = 20;
+  for (int i = 0; i < kModels; ++i)
+    fs.add_file(kKat + "k" + std::to_string(i) + ".t3d", t3d({"drzwi" + std::to_string(i)}));
+  fs.add_file(kKat + "lok.mmd",
+              crlf({"models: m.t3d", "cab1model: k0.t3d", "cab1definition:", "ruch: drzwi0 mov 1",
+                    "cab0model: k1.t3d", "cab0definition:", "r: drzwi0 mov 1"}));
+  ModelCache cache;
+  RecordingWarnings warnings;
+  Srodowisko env{fs, cp1250(), cache, &warnings};
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < kModels; ++i) {
+      const std::string k = "k" + std::to_string(i) + ".t3d";
+      fs.add_file(kKat + "v.mmd", crlf({"models: m.t3d", "cab1model: " + k, "cab2model: " + k,
+                                        "ruch: drzwi" + std::to_string(i) + " mov 1"}));
+      EXPECT_TRUE(uwagi_mmd(kKat, "v.mmd", OpcjeAnalizy{}, env).empty()) << k;
+    }
+  EXPECT_EQ(cache.loads(), static_cast<std::size_t>(kModels));
+  // Cab 1 finds drzwi0 in k0, the machine room not in k1.
+  const std::vector<Uwaga> lok = uwagi_mmd(kKat, "lok.mmd", OpcjeAnalizy{}, env);
+  ASSERT_EQ(lok.size(), 1u);
+  EXPECT_EQ(linia_wyniku(lok[0]), test::no_submodel(kMmd, "k1.t3d", "drzwi0", "r:"));
+  EXPECT_TRUE(warnings.texts.empty());
+}
+
+// A model this thread had at hand that the thread which read it has since
+// dropped is read again.
+TEST(ModelCacheUse, AModelDroppedByTheThreadThatReadItIsReadAgain) {
+  FakeFileSystem fs;
+  fs.add_file(kKat + "k.t3d", t3d({"drzwi"}));
+  fs.add_file(kKat + "v.mmd",
+              crlf({"models: m.t3d", "cab1model: k.t3d", "cab2model: k.t3d", "ruch: okno mov 1"}));
+  ModelCache cache;
+  Srodowisko env{fs, cp1250(), cache, nullptr};
+  const auto findings = [&] { return uwagi_mmd(kKat, "v.mmd", OpcjeAnalizy{}, env).size(); };
+  std::promise<void> read, seen;
+  std::thread reader([&] {
+    EXPECT_EQ(findings(), 2u);
+    read.set_value();
+    seen.get_future().wait();
+    ThreadSpare::release_all();
+  });
+  read.get_future().wait();
+  EXPECT_EQ(findings(), 2u);
+  seen.set_value();
+  reader.join();
+  EXPECT_EQ(findings(), 2u);
+  EXPECT_EQ(cache.loads(), 2u);
 }
 
 TEST(ModelCacheUse, ASharedModelIsParsedOnce) {

@@ -10,15 +10,26 @@
 namespace kirsal {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& bytes) {
-  test::FakeFileSystem fs;
-  fs.add_file("/f", bytes);
-  auto file = fs.open_read("/f");
-  LineReader reader(*file);
+std::vector<std::string> lines_in(InputFile& file) {
+  LineReader reader(file);
   std::vector<std::string> lines;
   std::string line;
   while (reader.next(line)) lines.push_back(line);
+  EXPECT_FALSE(reader.failed());
   return lines;
+}
+
+std::vector<std::string> lines_of(const std::string& bytes) {
+  test::FakeFileSystem fs;
+  fs.add_file("/f", bytes);
+  return lines_in(*fs.open_read("/f"));
+}
+
+// The same through the system's files, whose reads of a long file start
+// with one page.
+std::vector<std::string> lines_on_disk(const std::string& bytes) {
+  const test::TempDir dir;
+  return lines_in(*system_file_system().open_read(dir.write("f", bytes)));
 }
 
 using Lines = std::vector<std::string>;
@@ -40,7 +51,10 @@ TEST(LineReader, FollowsTheTextLineRule) {
       {"empty file", "", {}},
       {"a CR at the very end decides for the whole file", "a\nb\nc\r", {"a\nb\nc"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(lines_of(c.bytes), c.expected) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(lines_of(c.bytes), c.expected) << c.name;
+    EXPECT_EQ(lines_on_disk(c.bytes), c.expected) << c.name;
+  }
 }
 
 // Reads that end anywhere, a CR LF cut between two of them among others:
@@ -83,7 +97,10 @@ TEST(LineReader, ALineIsHeldUpToItsFirst64KiB) {
       {"LF line ends", of(300 * 1024, 'x') + "\nq\n", {of(held, 'x'), "q"}},
       {"zero-filled", of(3 * read + 5, '\0'), {of(held, '\0')}},
   };
-  for (const auto& c : cases) EXPECT_EQ(lines_of(c.bytes), c.expected) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(lines_of(c.bytes), c.expected) << c.name;
+    EXPECT_EQ(lines_on_disk(c.bytes), c.expected) << c.name;
+  }
   // Short lines after a long one, in a block of their own and across reads.
   std::string bytes = of(read + 3, 'l') + "\r\n";
   Lines expected{of(held, 'l')};
@@ -92,6 +109,7 @@ TEST(LineReader, ALineIsHeldUpToItsFirst64KiB) {
     expected.push_back(std::to_string(i));
   }
   EXPECT_EQ(lines_of(bytes), expected);
+  EXPECT_EQ(lines_on_disk(bytes), expected);
 }
 
 TEST(LineReader, ReadErrorEndsTheLines) {

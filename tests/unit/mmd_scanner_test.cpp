@@ -11,6 +11,7 @@
 
 #include "byte_scan_paths.h"
 #include "plain_rules.h"
+#include "platform/line_cutter.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -481,7 +482,9 @@ TEST_P(MmdScannerPaths, SameEntriesAsLineByLine) {
                                            "CAB2DEFINITION:",
                                            "cab0definition:",
                                            "cab0model:",
-                                           "cab"};
+                                           "cab",
+                                           "Include:",
+                                           "includex"};
   std::mt19937 rng(7);
   for (int n = 0; n < 3000; ++n) {
     std::string bytes;
@@ -499,6 +502,51 @@ TEST_P(MmdScannerPaths, SameEntriesAsLineByLine) {
     FakeFileSystem fs;
     fs.add_file("/d/v.mmd", bytes);
     ASSERT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr)), opis(expected)) << n;
+  }
+}
+
+// A line longer than the line cutter holds is looked at up to where it is
+// cut, wherever that cut falls: in the blanks before the first piece, in a
+// letter pair, just after a brace or just before one.
+TEST_P(MmdScannerPaths, LongLinesAsLineByLine) {
+  const std::size_t held = kLongestHeld;
+  const std::string pad(held, 'x'), blanks(held, ' ');
+  const std::vector<std::string> long_lines = {
+      blanks + "i-a: x",
+      blanks.substr(3) + "i-a: x",
+      blanks.substr(5) + "i-a: x",
+      "i-a: x" + blanks + "mov 1",
+      "r: x " + pad.substr(7) + " ro",
+      "r: x " + pad.substr(8) + " rot 1",
+      "r: x " + pad.substr(7) + " {",
+      "r: x " + pad.substr(7) + " { y",
+      "r: x " + pad.substr(6) + " { y",
+      "r: x " + pad + " {",
+      "models: " + pad.substr(8),
+      "models: " + pad.substr(7),
+      blanks + "include a.inc end",
+      pad + " cab1definition:",
+  };
+  const std::vector<std::string> after = {"n rot 1", "i-b: c", "}", "r2: d mov 1"};
+  auto check = [](const std::string& bytes, const std::string& what) {
+    WpisyMmd expected;
+    SkanerMmd skaner(expected);
+    for (const std::string_view raw : test::plain_lines(bytes)) skaner.linia(cp1250().decode(raw));
+    skaner.koniec();
+    FakeFileSystem fs;
+    fs.add_file("/d/v.mmd", bytes);
+    EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr)), opis(expected)) << what;
+  };
+  for (const char* end : {"\r\n", "\n"}) {
+    std::string all;  // every case in one file, over several reads
+    for (std::size_t k = 0; k < long_lines.size(); ++k) {
+      std::string bytes = long_lines[k] + end;
+      for (const auto& line : after) bytes += line + end;
+      check(bytes, std::to_string(k) + (end[0] == '\r' ? " CR LF" : " LF"));
+      check(bytes.substr(0, long_lines[k].size()), std::to_string(k) + " alone");
+      all += bytes;
+    }
+    check(all, "all");
   }
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/model_cache.h"
@@ -484,6 +485,65 @@ TEST(ModelLookup, PrefixFoundAsByLookingAtEveryName) {
   }
 }
 
+// Whole names and prefixes, asked as a vehicle file writes them: short
+// and long, ASCII and Polish, the first of the names that fold alike.
+TEST(ModelLookup, NamesFoundIgnoringCase) {
+  const std::string longer(70, 'W');
+  Model m;
+  for (const char* name : {"Kolo_Lewe", "ŁAD", "kolo_LEWE", "drzwi"}) m.dodaj(name);
+  m.dodaj(longer + "_A");
+  m.dodaj("Ab");
+  m.index();
+  const std::pair<std::string, std::size_t> whole[] = {
+      {"KOLO_lewe", 0},
+      {"ład", 1},
+      {"Ład", 1},
+      {"DRZWI", 3},
+      {longer + "_a", 4},
+      {"kolo", Model::npos},
+      {"drzwi_", Model::npos},
+      {longer, Model::npos},
+      {"", Model::npos},
+      {"aB", 5},
+      {"a", Model::npos},
+  };
+  for (const auto& [name, sub] : whole) EXPECT_EQ(m.znajdz(name), sub) << name;
+  const std::pair<std::string, bool> prefixes[] = {
+      {"KOLO_", true},   {"łA", true},         {"Dr", true},           {"", true},
+      {"kolo_p", false}, {longer + "_", true}, {longer + "_B", false}, {"ŁADY", false},
+  };
+  for (const auto& [prefix, found] : prefixes) EXPECT_EQ(m.ma_poczatek(prefix), found) << prefix;
+
+  Model kelvin;  // the Kelvin sign folds to one byte: the names after it move
+  kelvin.dodaj("\u212Aolo");
+  kelvin.dodaj("Drzwi");
+  kelvin.index();
+  EXPECT_EQ(kelvin.znajdz("KOLO"), 0u);
+  EXPECT_EQ(kelvin.znajdz("drzwi"), 1u);
+  EXPECT_TRUE(kelvin.ma_poczatek("dR"));
+  EXPECT_FALSE(kelvin.ma_poczatek("olo"));
+}
+
+// A model's lookups are built by the first vehicle that asks: vehicles
+// asking one new model at once all get their answers.
+TEST(ModelLookup, FirstQuestionsFromManyThreadsAtOnce) {
+  Model m;
+  for (int i = 0; i < 2000; ++i) m.dodaj("Sub" + std::to_string(i));
+  m.index();
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; i += 7) {
+        if (t % 2 == 0 && m.znajdz("SUB" + std::to_string(i)) != static_cast<std::size_t>(i))
+          ++wrong[t];
+        if (t % 2 == 1 && !m.ma_poczatek("sub" + std::to_string(i))) ++wrong[t];
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong, std::vector<int>(8, 0));
+}
+
 TEST(TextReader, NamesAndSelfillum) {
   run_text({
       {"names with and without states",
@@ -593,12 +653,13 @@ TEST(TextReader, MoreThanAThousandSubmodels) {
   EXPECT_EQ(model->selfillum(2499), '2');
 }
 
-// The text reader looks only at lines that hold a colon and reads the file in
-// blocks; line by line, with the rules applied to every line, must give the
-// same rows for any mix of keys, comments and line ends.
-std::string rows_line_by_line(const std::string& bytes) {
+// The text reader looks only at lines that hold a colon or a "cl" and reads
+// the file in blocks; line by line, with the rules applied to every line,
+// must give the same rows for any mix of keys, include lines, comments and
+// line ends, on every byte scanner path, with include lines followed or not.
+std::string rows_text(const std::vector<test::TextModelRow>& rows) {
   std::string s = "t3d:";
-  for (const auto& row : test::text_model_rows(bytes, cp1250())) {
+  for (const auto& row : rows) {
     if (s.size() > 4) s += "|";
     s += row.nazwa;
     if (row.selfillum) s += "="s + row.selfillum;
@@ -606,14 +667,25 @@ std::string rows_line_by_line(const std::string& bytes) {
   return s;
 }
 
-TEST(TextReader, SameRowsAsLineByLine) {
-  const std::vector<std::string> pieces = {
+class TextReaderPaths : public test::OnEveryByteScanPath {};
+INSTANTIATE_TEST_SUITE_P(Paths, TextReaderPaths, test::kEveryByteScanPath, test::path_name);
+
+TEST_P(TextReaderPaths, SameRowsAsLineByLine) {
+  const std::vector<std::string> keys = {
       "name:", "Name:", "selfillum:", "SELFILLUM:", " ",    "  ",         "\t", ";",
       "a",     "b2",    "true",       "False",      "//",   "/",          ":",  "x y",
       "\r\n",  "\r",    "\n",         "\r\n",       "\r\n", "1.0 2.0 3.0"};
+  // Include lines and their near misses; a file name is followed by a blank.
+  const std::vector<std::string> includes = {
+      "include", "INCLUDE a.t3d ",  "include b.t3d ", "\tInclude;a.t3d;", "cl", "inclu",
+      "de",      "clude a.t3d end "};
   std::mt19937 rng(20261230);
+  auto piece = [&](bool with_includes) -> const std::string& {
+    if (with_includes && rng() % 4 == 0) return includes[rng() % includes.size()];
+    return keys[rng() % keys.size()];
+  };
   for (int round = 0; round < 240; ++round) {
-    std::string bytes;
+    std::string bytes, part;
     // Some files start with colon-free lines that end near a read size.
     if (round % 4 == 0) {
       const std::size_t to = kReadSizes[(round / 4) % 4] - rng() % 48;
@@ -621,12 +693,18 @@ TEST(TextReader, SameRowsAsLineByLine) {
         bytes += (round % 8 == 0) ? "1.0 2.0 3.0\n" : "1.0 2.0 3.0\r\n";
     }
     const int n = 20 + static_cast<int>(rng() % 200);
-    for (int i = 0; i < n; ++i) bytes += pieces[rng() % pieces.size()];
+    for (int i = 0; i < n; ++i) bytes += piece(true);
+    // The included part: keys and line ends only.
+    for (int i = rng() % 12; i > 0; --i) part += piece(false);
     if (bytes.size() < 4) continue;
     SCOPED_TRACE("round " + std::to_string(round));
     FakeFileSystem fs;
     fs.add_file(kKat + "m.t3d", bytes);
-    ASSERT_EQ(read(fs, "m.t3d"), rows_line_by_line(bytes));
+    fs.add_file("/d/a.t3d", part);
+    ASSERT_EQ(read(fs, "m.t3d"), rows_text(test::text_model_rows(bytes, cp1250())));
+    ModelCache cache;
+    ASSERT_EQ(opis(*czytaj_model(fs, cp1250(), kKat, "m.t3d", cache, nullptr, "/d/")),
+              rows_text(test::text_model_rows(bytes, cp1250(), "a.t3d", part)));
   }
 }
 

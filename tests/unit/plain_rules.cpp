@@ -1,5 +1,8 @@
 #include "plain_rules.h"
 
+#include <utility>
+
+#include "analysis/ascii_ci.h"
 #include "analysis/oczysc_linie.h"
 #include "platform/line_cutter.h"
 
@@ -20,10 +23,14 @@ std::vector<std::string_view> plain_lines(std::string_view bytes) {
   return lines;
 }
 
-std::vector<TextModelRow> text_model_rows(std::string_view bytes, const Codec& codec) {
+namespace {
+
+struct TextModelRules {
+  const Codec& codec;
   std::vector<TextModelRow> rows;
   bool czeka_selfillum = false;
-  for (const std::string_view raw : plain_lines(bytes)) {
+
+  void line(std::string_view raw) {
     std::string linia = codec.decode(raw);
     if (!linia.starts_with("//") && contains_ci(linia, "name:")) {
       oczysc_linie(linia);
@@ -41,7 +48,31 @@ std::vector<TextModelRow> text_model_rows(std::string_view bytes, const Codec& c
       }
     }
   }
-  return rows;
+};
+
+}  // namespace
+
+std::vector<TextModelRow> text_model_rows(std::string_view bytes, const Codec& codec) {
+  TextModelRules rules{codec, {}};
+  for (const std::string_view raw : plain_lines(bytes)) rules.line(raw);
+  return std::move(rules.rows);
+}
+
+std::vector<TextModelRow> text_model_rows(std::string_view bytes, const Codec& codec,
+                                          std::string_view part_name, std::string_view part) {
+  TextModelRules rules{codec, {}};
+  for (const std::string_view raw : plain_lines(bytes)) {
+    std::string linia(raw);
+    oczysc_linie(linia);
+    const auto czesci = podziel(linia);
+    if (czesci.empty() || !ascii::equals_ci(czesci[0], "include")) {
+      rules.line(raw);
+      continue;
+    }
+    if (czesci.size() >= 2 && czesci[1] == part_name)
+      for (const std::string_view part_raw : plain_lines(part)) rules.line(part_raw);
+  }
+  return std::move(rules.rows);
 }
 
 }  // namespace kirsal::test

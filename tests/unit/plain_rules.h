@@ -27,4 +27,11 @@ struct TextModelRow {
 /// "selfillum:" cleaned and split before its pieces are looked at.
 std::vector<TextModelRow> text_model_rows(std::string_view bytes, const Codec& codec);
 
+/// The same for a model whose include lines are followed: a line whose
+/// first piece is "include" in any ASCII case goes to no rule, and stands
+/// for the lines of `part` when its second piece is `part_name`, for none
+/// otherwise.
+std::vector<TextModelRow> text_model_rows(std::string_view bytes, const Codec& codec,
+                                          std::string_view part_name, std::string_view part);
+
 }  // namespace kirsal::test

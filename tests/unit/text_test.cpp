@@ -76,6 +76,40 @@ TEST(CaseInsensitive, FoldsEveryCharacter) {
   EXPECT_TRUE(ends_with_ci("\u212A", "k"));  // KELVIN SIGN folds to k: the slow way
 }
 
+// Names are folded eight bytes at a time while they are ASCII: each length
+// around those eight, the letters next to A-Z left alone, and a byte
+// beyond ASCII in each place.
+TEST(CaseInsensitive, FoldsNamesOfEveryLength) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},
+      {"A", "a"},
+      {"Ab", "ab"},
+      {"Ż", "ż"},
+      {"KOLO", "kolo"},
+      {"LAMPA", "lampa"},
+      {"Łód", "łód"},
+      {"LAMPŁ", "lampł"},
+      {"@AZ[`az{", "@az[`az{"},
+      {"KOLO_LEW", "kolo_lew"},
+      {"KOLO_LEWE", "kolo_lewe"},
+      {"DRZWI_LEWE_OTWAR", "drzwi_lewe_otwar"},
+      {"DRZWI_LEWE_OTWARTE", "drzwi_lewe_otwarte"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
+      {"ŁAD_KOLO_LEWY", "ład_kolo_lewy"},
+      {"KOLO_ŁAD", "kolo_ład"},
+      {"KOLO_LEWE_ŁAD", "kolo_lewe_ład"},
+      {"KOLO_LEWE_PRZÓD_X", "kolo_lewe_przód_x"},
+      {"ZAWÓR_GŁÓWNY_LEWY_DRUGI", "zawór_główny_lewy_drugi"},
+      {"KOLO\xff_LEWE_X", "kolo\xff_lewe_x"},
+  };
+  for (const auto& [name, folded] : cases) {
+    EXPECT_EQ(fold_case(name), folded) << name;
+    std::string out = "Przed:";
+    fold_case_append(name, out);
+    EXPECT_EQ(out, std::string("Przed:") + folded) << name;
+  }
+}
+
 TEST(Collation, OrdersPolishLettersAndIgnoresCase) {
   const Collation& c = test::polish_collation();
   EXPECT_LT(c.compare("a", "ą"), 0);
