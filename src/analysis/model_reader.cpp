@@ -21,6 +21,12 @@ void Model::dodaj(std::string_view nazwa) {
   selfillum_.push_back(0);
 }
 
+void Model::dodaj(std::string_view bajty, const Codec& codec) {
+  codec.decode_append(bajty, nazwy_);
+  koniec_.push_back(nazwy_.size());
+  selfillum_.push_back(0);
+}
+
 void Model::rezerwuj(std::size_t bytes) {
   // Most names are a few bytes more than eight.
   nazwy_.reserve(bytes);
@@ -124,8 +130,12 @@ std::uint64_t hash_of(std::string_view s) {
 // in that order are in the order of the names themselves.
 std::uint64_t head_of(std::string_view s) {
   std::uint64_t head = 0;
-  for (std::size_t i = 0; i < 8; ++i)
-    head = (head << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  if (s.size() >= 8) {
+    for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | p[i];  // one load and a byte swap
+    return head;
+  }
+  for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | (i < s.size() ? p[i] : 0u);
   return head;
 }
 

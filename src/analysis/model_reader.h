@@ -26,6 +26,8 @@ struct Model {
 
   /// Adds a submodel (no selfillum statement yet).
   void dodaj(std::string_view nazwa);
+  /// Adds a submodel whose name is `bajty` decoded.
+  void dodaj(std::string_view bajty, const Codec& codec);
   /// The last submodel's selfillum state: '1' true, '2' false.
   void ustaw_selfillum(char stan) { selfillum_.back() = stan; }
   /// Keeps the first `n` submodels only.
