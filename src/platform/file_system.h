@@ -29,7 +29,7 @@ class InputFile {
   virtual std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) = 0;
   /// How the next reads go through the file: a hint for the system's reading
   /// ahead, which changes nothing that the reads return.
-  enum class Reads { kInOrder, kScattered, kWholeSoon };
+  enum class Reads { kInOrder, kScattered };
   virtual void expect(Reads) {}
 };
 

@@ -52,19 +52,9 @@ class PosixFile : public InputFile {
   // a few bytes are read alone: the kernel would read 16 KB ahead of each, which
   // the next one does not use. The binary models' chunk heads of the benchmark
   // installation cost 19 MB of reading so, and 42 MB with the pages read ahead.
-  // A file to be read whole soon is read now, while its reader waits for others.
   void expect(Reads reads) override {
-    switch (reads) {
-      case Reads::kInOrder:
-        (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_NORMAL);
-        break;
-      case Reads::kScattered:
-        (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
-        break;
-      case Reads::kWholeSoon:
-        (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED);
-        break;
-    }
+    (void)::posix_fadvise(fd_, 0, 0,
+                          reads == Reads::kScattered ? POSIX_FADV_RANDOM : POSIX_FADV_NORMAL);
   }
 
  private:

@@ -66,63 +66,6 @@ VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, Fi
   return r;
 }
 
-// Hot for a run on files that are not in the page cache (bench/run.sh, the
-// cold column; bench/README.md). A cold run waits for the disk, which reads
-// faster the more reads it has at once: the vehicle files a little ahead of
-// the workers are opened and the system told to read them now. A worker hands
-// the one it comes to to its own next open of that path; every other call is
-// passed on.
-class HandedFiles : public FileSystem {
- public:
-  explicit HandedFiles(FileSystem& fs) : fs_(fs) {}
-  /// The next open_read of `path` on this thread gets `file`.
-  void hand(const std::string& path, std::unique_ptr<InputFile> file) {
-    handed().path = file ? &path : nullptr;
-    handed().file = std::move(file);
-  }
-  std::unique_ptr<InputFile> open_read(const std::string& path) override {
-    Handed& h = handed();
-    if (h.path && *h.path == path) {
-      h.path = nullptr;
-      return std::move(h.file);
-    }
-    return fs_.open_read(path);
-  }
-  bool file_exists(const std::string& p) override { return fs_.file_exists(p); }
-  bool folder_exists(const std::string& p) override { return fs_.folder_exists(p); }
-  bool exists(const std::string& p) override { return fs_.exists(p); }
-  std::optional<std::uint64_t> file_length(const std::string& p) override {
-    return fs_.file_length(p);
-  }
-  std::optional<FolderListing> list_folder(const std::string& p) override {
-    return fs_.list_folder(p);
-  }
-  std::optional<std::string> folder_identity(const std::string& p) override {
-    return fs_.folder_identity(p);
-  }
-  std::optional<std::string> file_identity(const std::string& p) override {
-    return fs_.file_identity(p);
-  }
-  LockAttempt lock_file(const std::string& p) override { return fs_.lock_file(p); }
-  bool create_or_empty(const std::string& p) override { return fs_.create_or_empty(p); }
-  bool append(const std::string& p, std::string_view bytes) override {
-    return fs_.append(p, bytes);
-  }
-  bool delete_file(const std::string& p) override { return fs_.delete_file(p); }
-  bool ignores_case() const override { return fs_.ignores_case(); }
-
- private:
-  struct Handed {
-    const std::string* path = nullptr;
-    std::unique_ptr<InputFile> file;
-  };
-  static Handed& handed() {
-    thread_local Handed h;
-    return h;
-  }
-  FileSystem& fs_;
-};
-
 // The vehicle files analysed by `jobs` workers, the results handed to the
 // writer in list order. A worker takes the next files of one folder
 // together: they name the same models, which it then reads once and finds at
@@ -142,8 +85,6 @@ class ParallelAnalysis {
         release_at_end_(release_at_end),
         results_(files.size()),
         ready_(files.size(), false),
-        ahead_(files.size(), Ahead::kNo),
-        ahead_files_(files.size()),
         workers_(ThreadPool::shared().start(jobs, [this](std::size_t) { work(); })) {}
   ~ParallelAnalysis() {
     {
@@ -166,37 +107,13 @@ class ParallelAnalysis {
 
  private:
   static constexpr std::size_t kGroup = 16;
-  static constexpr std::size_t kAhead = 128;  // files opened ahead of the last one taken
-  enum class Ahead : char { kNo, kOpening, kOpen };
-
-  void open_ahead(std::size_t k) {
-    std::unique_ptr<InputFile> file;
-    try {
-      file = fs_.open_read(files_[k]);
-      if (file) file->expect(InputFile::Reads::kWholeSoon);
-    } catch (const std::exception&) {
-      // Then its worker opens it and meets the fault itself.
-    }
-    {
-      std::lock_guard lock(mutex_);
-      ahead_files_[k] = std::move(file);
-      ahead_[k] = Ahead::kOpen;
-    }
-    opened_.notify_all();
-  }
-  std::unique_ptr<InputFile> take_ahead(std::size_t k) {
-    std::unique_lock lock(mutex_);
-    if (ahead_[k] == Ahead::kNo) return nullptr;
-    opened_.wait(lock, [&] { return ahead_[k] == Ahead::kOpen; });
-    return std::move(ahead_files_[k]);
-  }
   static std::string_view folder_of(const std::string& path) {
     return std::string_view(path).substr(0, path.size() - file_name_of(path).size());
   }
 
   void work() {
     for (;;) {
-      std::size_t from, to, ahead_from, ahead_to;
+      std::size_t from, to;
       {
         std::unique_lock lock(mutex_);
         // Until the writer is done: what a worker loaded goes with it
@@ -211,17 +128,9 @@ class ParallelAnalysis {
                folder_of(files_[to]) == folder)
           ++to;
         next_ = to;
-        ahead_from = std::max(opened_ahead_, to);
-        // A few at a time, so that no worker holds the others up opening them.
-        ahead_to = std::min({files_.size(), to + kAhead, written_ + window_, ahead_from + kGroup});
-        opened_ahead_ = std::max(opened_ahead_, ahead_to);
-        for (std::size_t k = ahead_from; k < ahead_to; ++k) ahead_[k] = Ahead::kOpening;
       }
-      for (std::size_t k = ahead_from; k < ahead_to; ++k) open_ahead(k);
       for (std::size_t k = from; k < to; ++k) {
-        fs_.hand(files_[k], take_ahead(k));
         VehicleResult r = analyse_one(files_[k], opcje_, fs_, codec_, cache_);
-        fs_.hand(files_[k], nullptr);  // closed here when the analysis did not take it
         bool writers_next, stopping;
         {
           std::lock_guard lock(mutex_);
@@ -241,7 +150,7 @@ class ParallelAnalysis {
 
   const std::vector<std::string>& files_;
   const OpcjeAnalizy& opcje_;
-  HandedFiles fs_;
+  FileSystem& fs_;
   const Codec& codec_;
   ModelCache& cache_;
   const std::size_t window_;
@@ -253,10 +162,6 @@ class ParallelAnalysis {
   std::condition_variable done_;  // the writer waits for its next file
   std::size_t next_ = 0;          // the first file no worker has taken
   std::size_t written_ = 0;       // files taken by the writer
-  std::size_t opened_ahead_ = 0;  // the first file not opened ahead
-  std::vector<Ahead> ahead_;
-  std::vector<std::unique_ptr<InputFile>> ahead_files_;
-  std::condition_variable opened_;  // a file opened ahead is there
   bool stop_ = false;
   ThreadPool::Batch workers_;  // last: the workers start once everything else is there
 };

@@ -130,55 +130,6 @@ TEST(WykonajAnalize, EveryJobsValueGivesTheSameBytesAndModelsAreParsedOnce) {
   }
 }
 
-// The workers open vehicle files ahead of the one they analyse: each is still
-// opened once, and one that cannot be opened or read is reported in its place
-// in the list, as the sequential run reports it.
-TEST(WykonajAnalize, VehicleFilesOpenedAheadAreOpenedOnceAndReportedInListOrder) {
-  const std::string unopenable = installation_folder(1) + "v7.mmd";
-  const std::string unreadable = installation_folder(2) + "v13.mmd";
-  const std::string too_big = installation_folder(0) + "v19.mmd";
-  const std::string no_memory_to_open = installation_folder(2) + "v2.mmd";
-  class Faulty : public test::FakeFileSystem {
-   public:
-    std::string throws;
-    std::unique_ptr<InputFile> open_read(const std::string& path) override {
-      if (path == throws) throw std::bad_alloc();
-      return FakeFileSystem::open_read(path);
-    }
-  };
-  std::string first;
-  for (unsigned jobs : {1u, 4u}) {
-    Faulty fs;
-    fs.throws = no_memory_to_open;
-    add_installation(fs, 3, 20);
-    fs.cannot_open.insert(unopenable);
-    fs.read_fails.insert(unreadable);
-    fs.out_of_memory.insert(too_big);
-    RunState state = state_for("/gry/");
-    test::RecordingObserver obs;
-    RunOptions opts;
-    opts.jobs = jobs;
-    const RunOutcome out =
-        wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
-    EXPECT_EQ(out.files, 60u);
-    EXPECT_EQ(obs.warnings,
-              (Strings{test::cannot_read(too_big), test::cannot_read(unopenable),
-                       test::cannot_read(unreadable), test::cannot_read(no_memory_to_open)}))
-        << "jobs " << jobs;
-    for (int f = 0; f < 3; ++f)
-      for (int v = 0; v < 20; ++v) {
-        const std::string path = installation_folder(f) + "v" + std::to_string(v) + ".mmd";
-        const bool opens = path != unopenable && path != no_memory_to_open;
-        EXPECT_EQ(fs.opens[path], opens ? 1 : 0) << path << ", jobs " << jobs;
-      }
-    const std::string bytes = fs.bytes("/prog/wynik.txt");
-    if (first.empty())
-      first = bytes;
-    else
-      EXPECT_EQ(bytes, first) << "jobs " << jobs;
-  }
-}
-
 // Nothing read in one run is taken for the next: the user may have mended
 // the model in between.
 TEST(WykonajAnalize, AModelChangedBetweenRunsIsReadAgain) {
