@@ -180,9 +180,11 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
   std::uint64_t at = area->from;
   int ile_pustych = 0;
   std::string piece;  // a name that runs on into the next read
-  DistinctNames names(model);
   constexpr std::size_t kNamesBlock = 64 * 1024;
-  model.rezerwuj(static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, area->to - at)));
+  const auto names_bytes =
+      static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, area->to - at));
+  model.rezerwuj(names_bytes);
+  DistinctNames names(model, names_bytes);
   bool stopped = false;
   while (!stopped && at < area->to) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, area->to - at));

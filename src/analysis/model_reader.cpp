@@ -247,9 +247,17 @@ std::size_t Model::znajdz(std::string_view nazwa) const {
   return npos;
 }
 
+DistinctNames::DistinctNames(Model& model, std::size_t bytes) : model_(model) {
+  // A name and its NUL are seldom fewer than eight bytes: room for as many
+  // names as that gives, at most half the slots taken, up to 64 K slots at first.
+  std::size_t size = 16;
+  while (size < 64 * 1024 && size * 4 < bytes) size *= 2;
+  slots_.assign(size, {});
+}
+
 void DistinctNames::grow() {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 256 : 2 * old.size(), {});
+  slots_.assign(2 * old.size(), {});
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& o : old) {
     if (o.sub == 0) continue;

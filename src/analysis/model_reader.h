@@ -80,7 +80,8 @@ struct Model {
 /// names area of millions of copies of a few names is held as those few.
 class DistinctNames {
  public:
-  explicit DistinctNames(Model& model) : model_(model) {}
+  /// `bytes`: how many bytes the names take at most, for the table's first size.
+  DistinctNames(Model& model, std::size_t bytes);
   /// Adds the name `bytes` decoded, unless the model holds it already.
   void add(std::string_view bytes, const Codec& codec);
 
