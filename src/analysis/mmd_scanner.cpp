@@ -281,6 +281,18 @@ void skanuj_oczyszczona(std::string_view linia, WpisyMmd& w) {
 WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& path,
                           WarningSink* warnings) {
   WpisyMmd wpisy;
+  czytaj_wpisy_mmd(fs, codec, path, warnings, wpisy);
+  return wpisy;
+}
+
+void czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& path,
+                      WarningSink* warnings, WpisyMmd& wpisy) {
+  for (std::string* s :
+       {&wpisy.model_glowny, &wpisy.model_kabiny1, &wpisy.model_kabiny2, &wpisy.model_kabiny0})
+    s->clear();
+  wpisy.wpisy_anim.clear();
+  wpisy.wpisy_ruchu.clear();
+  wpisy.wpisy_lampek.clear();
   // A vehicle file has tens of each: room for them at once, not step by step.
   wpisy.wpisy_anim.reserve(16);
   wpisy.wpisy_ruchu.reserve(64);
@@ -288,9 +300,9 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
   auto file = fs.open_read(path);
   if (!file) {
     if (warnings) warnings->warning(warning_cannot_read(path));
-    return wpisy;
+    return;
   }
-  if (file->size() == 0) return wpisy;
+  if (file->size() == 0) return;
 
   auto text = [&](std::string_view piece) { return codec.decode(piece); };
   LineBlocks blocks(*file);
@@ -314,9 +326,8 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
   if (failed) {
     // Half-read entries would give false findings: treat the file as unread.
     if (warnings) warnings->warning(warning_cannot_read(path));
-    return WpisyMmd{};
+    wpisy = WpisyMmd{};
   }
-  return wpisy;
 }
 
 }  // namespace kirsal
