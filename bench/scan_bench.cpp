@@ -135,14 +135,6 @@ void BM_Nam0(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
-// The letter-pair search over a vehicle file's lines.
-void BM_PairCl(benchmark::State& state) {
-  if (!take(state)) return;
-  const std::string data = vehicle_file(16 * 1024);
-  for (auto _ : state) benchmark::DoNotOptimize(kirsal::find_pair_ci(data, 0, 'c', 'l'));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
-}
-
 // A text model's one scan, from each hit to the next, as its reader goes.
 void BM_ColonOrPairCl(benchmark::State& state) {
   if (!take(state)) return;
@@ -231,7 +223,6 @@ void paths(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Masks)->Apply(paths);
 BENCHMARK(BM_VehicleFile)->ArgsProduct({{0, 1}, {0, 1}});
 BENCHMARK(BM_Nam0)->Apply(paths);
-BENCHMARK(BM_PairCl)->Apply(paths);
 BENCHMARK(BM_ColonOrPairCl)->Apply(paths);
 BENCHMARK(BM_BinaryModel)->Apply(paths);
 BENCHMARK(BM_TextModel)->Apply(paths);

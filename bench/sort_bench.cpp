@@ -86,10 +86,39 @@ void BM_Sort_Mixed(benchmark::State& state) {
   run(state, input);
 }
 
+// The placing alone, from keys made beforehand, as a whole run's listing
+// threads make them.
+void place(benchmark::State& state, const std::vector<std::string>& input) {
+  const std::size_t shared = kirsal::shared_folder_length(input);
+  std::vector<std::string> keys;
+  for (const auto& p : input) keys.push_back(kirsal::path_sort_key(collation(), p, shared));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> v = input;
+    std::vector<std::string> k = keys;
+    state.ResumeTiming();
+    kirsal::sort_by_keys(v, std::move(k));
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+}
+
+void BM_Place_InOrder(benchmark::State& state) {
+  static const auto input = in_order();
+  place(state, input);
+}
+
+void BM_Place_Mixed(benchmark::State& state) {
+  static const auto input = paths();
+  place(state, input);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Sort_InOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort_Reversed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort_Mixed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Place_InOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Place_Mixed)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

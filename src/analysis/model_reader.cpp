@@ -118,9 +118,10 @@ std::uint64_t hash_of(std::string_view s) {
 // missing bytes of a shorter name as zeros, which orders it first). Names
 // in that order are in the order of the names themselves.
 std::uint64_t head_of(std::string_view s) {
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, s.data(), std::min<std::size_t>(s.size(), sizeof bytes));
   std::uint64_t head = 0;
-  for (std::size_t i = 0; i < 8; ++i)
-    head = (head << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+  for (const unsigned char b : bytes) head = (head << 8) | b;
   return head;
 }
 

@@ -70,12 +70,6 @@ std::size_t nam0_plain(const unsigned char* p, std::size_t from, std::size_t len
   return len;
 }
 
-std::size_t pair_plain(const char* p, std::size_t from, std::size_t len, char a, char b) {
-  for (std::size_t i = from; i + 2 <= len; ++i)
-    if ((p[i] | 0x20) == a && (p[i + 1] | 0x20) == b) return i;
-  return len;
-}
-
 bool colon_or_pair_at(const char* p, std::size_t i, std::size_t len, char a, char b) {
   return p[i] == ':' || (i + 1 < len && (p[i] | 0x20) == a && (p[i + 1] | 0x20) == b);
 }
@@ -165,26 +159,6 @@ KIRSAL_SSE2 std::size_t nam0_sse2(const char* p, std::size_t len) {
     if (const unsigned bits = nam0_bits16(p, i))
       return i + static_cast<std::size_t>(__builtin_ctz(bits));
   return nam0_plain(reinterpret_cast<const unsigned char*>(p), i, len);
-}
-
-KIRSAL_SSE2 inline __m128i pair16(const char* p, char a, char b) {
-  return _mm_and_si128(eq16(lower16(load16(p)), a), eq16(lower16(load16(p + 1)), b));
-}
-
-KIRSAL_SSE2 std::size_t pair_sse2(const char* p, std::size_t from, std::size_t len, char a,
-                                  char b) {
-  std::size_t i = from;
-  for (; i + 65 <= len; i += 64) {
-    // The first letter alone first: in model data it is rare enough.
-    const __m128i any = _mm_or_si128(
-        _mm_or_si128(eq16(lower16(load16(p + i)), a), eq16(lower16(load16(p + i + 16)), a)),
-        _mm_or_si128(eq16(lower16(load16(p + i + 32)), a), eq16(lower16(load16(p + i + 48)), a)));
-    if (_mm_movemask_epi8(any) == 0) continue;
-    for (std::size_t k = i; k < i + 64; k += 16)
-      if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(pair16(p + k, a, b))))
-        return k + static_cast<std::size_t>(__builtin_ctz(bits));
-  }
-  return pair_plain(p, i, len, a, b);
 }
 
 KIRSAL_SSE2 inline unsigned colon_or_pair16(const char* p, char a, char b) {
@@ -346,21 +320,6 @@ std::size_t find_nam0(std::string_view data) {
   }
 #endif
   return nam0_plain(reinterpret_cast<const unsigned char*>(data.data()), 0, data.size());
-}
-
-// Hot: every vehicle file passes here up to its first block, for its words
-// "include" and "definition:" (bench/scan_bench.cpp).
-std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b) {
-  if (from >= data.size()) return data.size();
-#if defined(KIRSAL_X86_PATHS)
-  switch (byte_scan_path()) {
-    case ByteScanPath::sse2:
-      return pair_sse2(data.data(), from, data.size(), a, b);
-    case ByteScanPath::plain:
-      break;
-  }
-#endif
-  return pair_plain(data.data(), from, data.size(), a, b);
 }
 
 // Hot: every byte of every text model passes here once, for its key lines

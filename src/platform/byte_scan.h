@@ -50,16 +50,9 @@ void mark_line_masks(std::string_view lines, LineEnds ends, ByteMasks& masks);
 /// data.size() when there is none.
 std::size_t find_nam0(std::string_view data);
 
-/// Position of the first two bytes at or after `from` that are `a` and `b`
-/// in any ASCII letter case; data.size() when there are none. `a` and `b` are
-/// lower-case letters or ':'. A byte matches when it equals the wanted one
-/// once bit 0x20 is set, so ':' also matches 0x1A: callers test each hit.
-std::size_t find_pair_ci(std::string_view data, std::size_t from, char a, char b);
-
 /// Position of the first byte at or after `from` that is ':' or starts two
 /// bytes `a` and `b` in any ASCII letter case, whichever comes first;
 /// data.size() when there is neither. `a` and `b` are lower-case letters.
-/// Unlike find_pair_ci, a hit is exact: ':' is only ':'.
 std::size_t find_colon_or_pair_ci(std::string_view data, std::size_t from, char a, char b);
 
 /// Position of the last `ch` in data[from, to), or `to` when there is none.

@@ -96,27 +96,6 @@ TEST_P(ByteScan, FirstNam0BehindNearMisses) {
   }
 }
 
-TEST_P(ByteScan, FirstLetterPairInAnyCase) {
-  std::mt19937 rng(13);
-  const std::string alphabet =
-      "cClLx\r\n\0\x83\xe3\xcc"s;  // near misses: "c" and "L" with the top bit
-  for (std::size_t size = 0; size <= 400; ++size) {
-    for (int round = 0; round < 3; ++round) {
-      std::string data(size, 'x');
-      for (char& ch : data) ch = rng() % 8 == 0 ? alphabet[rng() % alphabet.size()] : 'x';
-      const std::size_t from = size == 0 ? 0 : rng() % (size + 1);
-      std::size_t expected = size;
-      for (std::size_t i = from; i + 2 <= size; ++i)
-        if ((data[i] == 'c' || data[i] == 'C') && (data[i + 1] == 'l' || data[i + 1] == 'L')) {
-          expected = i;
-          break;
-        }
-      ASSERT_EQ(find_pair_ci(data, from, 'c', 'l'), expected)
-          << "size " << size << " from " << from;
-    }
-  }
-}
-
 std::size_t colon_or_pair_one_by_one(const std::string& data, std::size_t from) {
   for (std::size_t i = from; i < data.size(); ++i)
     if (data[i] == ':' || ((data[i] == 'c' || data[i] == 'C') && i + 1 < data.size() &&

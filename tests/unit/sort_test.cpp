@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <random>
+#include <set>
 
 #include "test_support.h"
 
@@ -80,6 +83,34 @@ TEST(SortowanieSzybkie, KeysFromSeveralThreadsPlaceEveryStringTheSame) {
     reference(expected, 3, 4990, c);
     SortowanieSzybkie(list, 3, 4990, c, watki);
     ASSERT_EQ(list, expected) << watki << " threads";
+  }
+}
+
+TEST(SortByKeys, PlacesByTheKeysBytesOfAnyLengthZeroBytesToo) {
+  // Keys that share long beginnings, some holding zero bytes or ending where
+  // another goes on with them, as the fallback keys of Windows do.
+  std::mt19937 rng(7);
+  const char alphabet[] = {'\0', '\x01', 'a', '\xff'};
+  for (int round = 0; round < 50; ++round) {
+    std::set<std::string> unique;
+    while (unique.size() < 200) {
+      std::string key(rng() % 3 ? 17 : 0, 'k');  // a shared beginning past the first eight bytes
+      for (std::size_t len = rng() % 12; len > 0; --len) key += alphabet[rng() % 4];
+      unique.insert(key);
+    }
+    std::vector<std::string> keys(unique.begin(), unique.end());  // in byte order
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < keys.size(); ++k) expected.push_back(std::to_string(k));
+    std::vector<std::size_t> mixed(keys.size());
+    std::iota(mixed.begin(), mixed.end(), std::size_t{0});
+    std::shuffle(mixed.begin(), mixed.end(), rng);
+    std::vector<std::string> tabl, shuffled_keys;
+    for (std::size_t k : mixed) {
+      tabl.push_back(expected[k]);
+      shuffled_keys.push_back(keys[k]);
+    }
+    sort_by_keys(tabl, shuffled_keys);
+    ASSERT_EQ(tabl, expected) << "round " << round;
   }
 }
 
