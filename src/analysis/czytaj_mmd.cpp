@@ -7,6 +7,7 @@
 
 #include "analysis/mmd_scanner.h"
 #include "analysis/model_reader.h"
+#include "platform/thread_spare.h"
 
 namespace kirsal {
 
@@ -128,10 +129,25 @@ std::string linia_wyniku(const Uwaga& u) {
   return linia;
 }
 
+namespace {
+// The entries' storage, kept for the next vehicle file (see thread_spare.h).
+struct SpareWpisy final : ThreadSpare {
+  static constexpr std::size_t kKeptRows = 4096;  // more go back to the heap
+  WpisyMmd w;
+  void release() override { w = {}; }
+};
+}  // namespace
+
 std::vector<Uwaga> uwagi_mmd(const std::string& kat, const std::string& mmd,
                              const OpcjeAnalizy& opcje, Srodowisko& env) {
-  const WpisyMmd w = czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings);
-  return sprawdz_wpisy_mmd(kat, mmd, w, opcje, env);
+  thread_local SpareWpisy spare;
+  WpisyMmd& w = spare.w;
+  czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings, w);
+  std::vector<Uwaga> uwagi = sprawdz_wpisy_mmd(kat, mmd, w, opcje, env);
+  if (w.wpisy_ruchu.capacity() + w.wpisy_lampek.capacity() + w.wpisy_anim.capacity() >
+      SpareWpisy::kKeptRows)
+    spare.release();
+  return uwagi;
 }
 
 std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string& mmd,

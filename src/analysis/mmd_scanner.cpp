@@ -53,12 +53,30 @@ void zastosuj(const std::string_view (&czesci)[3], std::size_t ile, std::string_
   std::string k = text(klucz);
   std::string v = text(wartosc);
   const bool more = lampka || anim;
-  if (ruch) w.wpisy_ruchu.push_back({more ? k : std::move(k), more ? v : std::move(v)});
+  if (ruch) {
+    WpisRuchu& r = w.wpisy_ruchu.emplace_back();
+    if (more) {
+      r.klucz = k;
+      r.nazwa = v;
+    } else {
+      r.klucz = std::move(k);
+      r.nazwa = std::move(v);
+    }
+  }
   if (lampka) {
-    w.wpisy_lampek.push_back({k, v + "_on", '1'});
-    w.wpisy_lampek.push_back({std::move(k), std::move(v) + "_off", '2'});
+    WpisLampki& on = w.wpisy_lampek.emplace_back();
+    on.klucz = k;
+    on.nazwa.reserve(v.size() + 3);
+    on.nazwa.append(v).append("_on");
+    on.oczekiwany = '1';
+    WpisLampki& off = w.wpisy_lampek.emplace_back();
+    off.klucz = std::move(k);
+    off.nazwa = std::move(v).append("_off");
+    off.oczekiwany = '2';
   } else if (anim) {
-    w.wpisy_anim.push_back({std::move(k), std::move(v)});
+    WpisAnim& a = w.wpisy_anim.emplace_back();
+    a.klucz = std::move(k);
+    a.prefiks = std::move(v);
   }
 }
 
@@ -140,21 +158,12 @@ void skanuj_surowa(std::string_view data, const ByteMasks& m, std::size_t first,
                    WpisyMmd& w, const Text& text) {
   if (first >= e) return;
   const std::string_view line = data.substr(first, e - first);
-  const std::size_t pair = next_bit<true>(m.mo_ro, first, e);
-  if (pair == e && !pierwszy_zasila(line)) return;
-  std::string_view czesci[3];
-  std::size_t ile = 0;
-  for (std::size_t i = first; i < e && ile < 3;) {
-    const std::size_t end = next_bit<true>(m.blank, i, e);
-    czesci[ile++] = data.substr(i, end - i);
-    i = next_bit<false>(m.blank, end, e);
-  }
-  if (ile < 2 || czesci[0].starts_with("//")) return;
-
+  const bool przez_pierwszy = pierwszy_zasila(line);
   // " mov " in the cleaned line is a piece "mov" with a piece before and after it.
   bool model = false;
   bool ruch = false;
-  for (std::size_t p = pair; p < e; p = next_bit<true>(m.mo_ro, p + 1, e)) {
+  for (std::size_t p = next_bit<true>(m.mo_ro, first, e); p < e;
+       p = next_bit<true>(m.mo_ro, p + 1, e)) {
     if (p + 2 >= e) break;  // the word's third letter is past the line
     const char before = ascii::lower(data[p]);
     const char after = ascii::lower(data[p + 2]);
@@ -165,17 +174,31 @@ void skanuj_surowa(std::string_view data, const ByteMasks& m, std::size_t first,
         p > first && czy_odstep(data[p - 1]) && p + 3 < e && czy_odstep(data[p + 3]))
       ruch = next_bit<false>(m.blank, p + 4, e) < e;
   }
+  // Most lines with a pair feed no test: they are not cut.
+  if (!przez_pierwszy && !model && !ruch) return;
+  std::string_view czesci[3];
+  std::size_t ile = 0;
+  for (std::size_t i = first; i < e && ile < 3;) {
+    const std::size_t end = next_bit<true>(m.blank, i, e);
+    czesci[ile++] = data.substr(i, end - i);
+    i = next_bit<false>(m.blank, end, e);
+  }
+  if (ile < 2 || czesci[0].starts_with("//")) return;
 
+  // The tests look at the folded first piece only for the starts that
+  // pierwszy_zasila looks for: without them it is left empty.
   char lowered[64];
   std::string long_key;
   std::string_view klucz_zlozony;
-  if (czesci[0].size() <= sizeof lowered) {
-    for (std::size_t i = 0; i < czesci[0].size(); ++i) lowered[i] = ascii::lower(czesci[0][i]);
-    klucz_zlozony = std::string_view(lowered, czesci[0].size());
-  } else {
-    long_key.assign(czesci[0]);
-    for (auto& ch : long_key) ch = ascii::lower(ch);
-    klucz_zlozony = long_key;
+  if (przez_pierwszy) {
+    if (czesci[0].size() <= sizeof lowered) {
+      for (std::size_t i = 0; i < czesci[0].size(); ++i) lowered[i] = ascii::lower(czesci[0][i]);
+      klucz_zlozony = std::string_view(lowered, czesci[0].size());
+    } else {
+      long_key.assign(czesci[0]);
+      for (auto& ch : long_key) ch = ascii::lower(ch);
+      klucz_zlozony = long_key;
+    }
   }
   auto holds = [&](std::string_view key) {
     return key == "model" ? model : model && ascii::contains_ci(line, key);
@@ -281,6 +304,18 @@ void skanuj_oczyszczona(std::string_view linia, WpisyMmd& w) {
 WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& path,
                           WarningSink* warnings) {
   WpisyMmd wpisy;
+  czytaj_wpisy_mmd(fs, codec, path, warnings, wpisy);
+  return wpisy;
+}
+
+void czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& path,
+                      WarningSink* warnings, WpisyMmd& wpisy) {
+  for (std::string* s :
+       {&wpisy.model_glowny, &wpisy.model_kabiny1, &wpisy.model_kabiny2, &wpisy.model_kabiny0})
+    s->clear();
+  wpisy.wpisy_anim.clear();
+  wpisy.wpisy_ruchu.clear();
+  wpisy.wpisy_lampek.clear();
   // A vehicle file has tens of each: room for them at once, not step by step.
   wpisy.wpisy_anim.reserve(16);
   wpisy.wpisy_ruchu.reserve(64);
@@ -288,9 +323,9 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
   auto file = fs.open_read(path);
   if (!file) {
     if (warnings) warnings->warning(warning_cannot_read(path));
-    return wpisy;
+    return;
   }
-  if (file->size() == 0) return wpisy;
+  if (file->size() == 0) return;
 
   auto text = [&](std::string_view piece) { return codec.decode(piece); };
   LineBlocks blocks(*file);
@@ -314,9 +349,8 @@ WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string&
   if (failed) {
     // Half-read entries would give false findings: treat the file as unread.
     if (warnings) warnings->warning(warning_cannot_read(path));
-    return WpisyMmd{};
+    wpisy = WpisyMmd{};
   }
-  return wpisy;
 }
 
 }  // namespace kirsal

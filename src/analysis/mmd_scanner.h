@@ -81,5 +81,9 @@ class SkanerMmd {
 /// yields no entries and a warning.
 WpisyMmd czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& path,
                           WarningSink* warnings);
+/// The same into `wpisy`, whatever it held dropped and its storage used
+/// again: a run reads thousands of vehicle files on each thread.
+void czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& path,
+                      WarningSink* warnings, WpisyMmd& wpisy);
 
 }  // namespace kirsal

@@ -393,6 +393,30 @@ TEST(MmdScanner, UnreadableFileYieldsNoEntriesAndAWarning) {
   }
 }
 
+// A run reads its vehicle files one after another into the same entries: each
+// file gives what it gives read alone, nothing of the file before it.
+TEST(MmdScanner, EntriesReadIntoUsedStorageHoldOnlyTheNextFile) {
+  FakeFileSystem fs;
+  fs.add_file("/d/a.mmd",
+              "models: a.t3d\r\ncab1model: k1.t3d\r\ncab2model: k2.t3d\r\ncab0model: k0.t3d\r\n"
+              "drzwi: d1 mov 1\r\ni-lampa: l\r\nanimkprefix: kolo\r\n");
+  fs.add_file("/d/b.mmd", "cab2model: inna.t3d\r\nokno: o1 rot 2\r\n");
+  fs.add_file("/d/pusty.mmd", "");
+  fs.add_file("/d/zly.mmd", "models: z.t3d\r\n");
+  fs.read_fails.insert("/d/zly.mmd");
+  WpisyMmd used;
+  for (const char* path :
+       {"/d/a.mmd", "/d/b.mmd", "/d/a.mmd", "/d/zly.mmd", "/d/a.mmd", "/d/pusty.mmd"}) {
+    SCOPED_TRACE(path);
+    RecordingWarnings alone_warnings, used_warnings;
+    const std::string alone = opis(czytaj_wpisy_mmd(fs, cp1250(), path, &alone_warnings));
+    czytaj_wpisy_mmd(fs, cp1250(), path, &used_warnings, used);
+    EXPECT_EQ(opis(used), alone);
+    EXPECT_EQ(used_warnings.texts, alone_warnings.texts);
+  }
+  EXPECT_EQ(opis(used), "");
+}
+
 TEST(MmdScanner, TablesGrowBeyondAThousandRows) {
   std::string bytes;
   auto add = [&bytes](const char* a, int i, const char* b, const char* c) {
