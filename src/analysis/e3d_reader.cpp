@@ -5,7 +5,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <unordered_set>
 
 #include "analysis/model_reader.h"
 #include "platform/byte_buffer.h"
@@ -180,17 +179,13 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
 
   std::uint64_t at = area->from;
   int ile_pustych = 0;
-  std::string piece;
-  // A lookup needs each name once: a names area of millions of copies of a
-  // few names is held as those few.
-  std::unordered_set<std::string> seen;
-  auto add = [&] {
-    const auto [name, fresh] = seen.insert(codec.decode(piece));
-    if (fresh) model.dodaj(*name);
-    piece.clear();
-  };
-  bool stopped = false;
+  std::string piece;  // a name that runs on into the next read
   constexpr std::size_t kNamesBlock = 64 * 1024;
+  const auto names_bytes =
+      static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, area->to - at));
+  model.rezerwuj(names_bytes);
+  DistinctNames names(model, names_bytes);
+  bool stopped = false;
   while (!stopped && at < area->to) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, area->to - at));
     buf.resize(want);
@@ -200,18 +195,26 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
       return parsed;
     }
     if (n == 0) break;
-    // The pieces between NULs; a piece may run on into the next read.
+    // The pieces between NULs, each up to its first kLongestHeld bytes.
     const std::string_view got(buf.data(), static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < got.size();) {
       const void* nul = std::memchr(got.data() + i, '\0', got.size() - i);
       const std::size_t end =
           nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - got.data()) : got.size();
-      if (piece.size() < kLongestHeld)
-        piece.append(got.substr(i, std::min(end - i, kLongestHeld - piece.size())));
-      if (!nul) break;
-      i = end + 1;
+      if (!nul) {
+        if (piece.size() < kLongestHeld)
+          piece.append(got.substr(i, std::min(end - i, kLongestHeld - piece.size())));
+        break;
+      }
+      std::string_view whole = got.substr(i, std::min(end - i, kLongestHeld));
       if (!piece.empty()) {
-        add();
+        if (piece.size() < kLongestHeld) piece.append(whole.substr(0, kLongestHeld - piece.size()));
+        whole = piece;
+      }
+      i = end + 1;
+      if (!whole.empty()) {
+        names.add(whole, codec);
+        piece.clear();
       } else if (++ile_pustych == 3) {
         stopped = true;
         break;
@@ -220,7 +223,7 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
     at += static_cast<std::uint64_t>(n);
   }
   // A name that the end of the area cuts short still counts.
-  if (!stopped && !piece.empty()) add();
+  if (!stopped && !piece.empty()) names.add(piece, codec);
   return parsed;
 }
 

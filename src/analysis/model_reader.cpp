@@ -21,6 +21,19 @@ void Model::dodaj(std::string_view nazwa) {
   selfillum_.push_back(0);
 }
 
+void Model::dodaj(std::string_view bajty, const Codec& codec) {
+  codec.decode_append(bajty, nazwy_);
+  koniec_.push_back(nazwy_.size());
+  selfillum_.push_back(0);
+}
+
+void Model::rezerwuj(std::size_t bytes) {
+  // Most names are a few bytes more than eight.
+  nazwy_.reserve(bytes);
+  koniec_.reserve(bytes / 8);
+  selfillum_.reserve(bytes / 8);
+}
+
 void Model::obetnij(std::size_t n) {
   if (n >= liczba()) return;
   nazwy_.resize(n == 0 ? 0 : koniec_[n - 1]);
@@ -60,9 +73,7 @@ void Model::index() {
     same_ends = folded.size() == name.size();
     std::memcpy(to, folded.data(), same_ends ? folded.size() : 0);
   }
-  if (same_ends) {
-    koniec_zlozonej_ = koniec_;
-  } else {
+  if (!same_ends) {
     zlozone_.clear();
     koniec_zlozonej_.clear();
     koniec_zlozonej_.reserve(liczba());
@@ -234,6 +245,53 @@ std::size_t Model::znajdz(std::string_view nazwa) const {
     if (slot.tag == tag && zlozona(slot.sub - 1) == folded) return slot.sub - 1;
   }
   return npos;
+}
+
+DistinctNames::DistinctNames(Model& model, std::size_t bytes) : model_(model) {
+  // A name and its NUL are seldom fewer than eight bytes: room for as many
+  // names as that gives, at most half the slots taken, up to 64 K slots at first.
+  std::size_t size = 16;
+  while (size < 64 * 1024 && size * 4 < bytes) size *= 2;
+  slots_.assign(size, {});
+}
+
+void DistinctNames::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(2 * old.size(), {});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& o : old) {
+    if (o.sub == 0) continue;
+    std::size_t s = hash_of(model_.nazwa(o.sub - 1)) & mask;
+    while (slots_[s].sub != 0) s = (s + 1) & mask;
+    slots_[s] = o;
+  }
+}
+
+// Hot: every name of every binary model comes here (bench/run.sh). Each is
+// decoded straight into the model's names and taken back when it is there
+// already: no name costs an allocation of its own.
+void DistinctNames::add(std::string_view bytes, const Codec& codec) {
+  Model& m = model_;
+  if ((m.liczba() + 1) * 2 > slots_.size()) grow();
+  const std::size_t from = m.nazwy_.size();
+  codec.decode_append(bytes, m.nazwy_);
+  const std::string_view name = std::string_view(m.nazwy_).substr(from);
+  const std::uint64_t h = hash_of(name);
+  const auto tag = static_cast<std::uint32_t>(h >> 32);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+    Slot& slot = slots_[s];
+    if (slot.sub == 0) {
+      slot = {tag, static_cast<std::uint32_t>(m.liczba() + 1)};
+      m.koniec_.push_back(m.nazwy_.size());
+      m.selfillum_.push_back(0);
+      return;
+    }
+    if (slot.tag == tag && m.nazwa(slot.sub - 1) == name) {
+      m.nazwy_.resize(from);
+      return;
+    }
+  }
 }
 
 std::string_view nazwa_pliku_modelu(std::string_view plik_modelu) {

@@ -26,10 +26,14 @@ struct Model {
 
   /// Adds a submodel (no selfillum statement yet).
   void dodaj(std::string_view nazwa);
+  /// Adds a submodel whose name is `bajty` decoded.
+  void dodaj(std::string_view bajty, const Codec& codec);
   /// The last submodel's selfillum state: '1' true, '2' false.
   void ustaw_selfillum(char stan) { selfillum_.back() = stan; }
   /// Keeps the first `n` submodels only.
   void obetnij(std::size_t n);
+  /// Room for names of `bytes` bytes in all, so that adding them allocates once.
+  void rezerwuj(std::size_t bytes);
 
   std::size_t liczba() const { return selfillum_.size(); }
   bool pusty() const { return selfillum_.empty(); }
@@ -43,13 +47,16 @@ struct Model {
   /// prefixes.
   void index();
   /// The i-th name case-folded (after index()).
-  std::string_view zlozona(std::size_t i) const { return kawalek(zlozone_, koniec_zlozonej_, i); }
+  std::string_view zlozona(std::size_t i) const {
+    return kawalek(zlozone_, koniec_zlozonej_.empty() ? koniec_ : koniec_zlozonej_, i);
+  }
   /// The first submodel whose name is `nazwa`, both case-folded, or npos.
   std::size_t znajdz(std::string_view nazwa) const;
   /// Whether a submodel's name, case-folded, begins with `prefiks` case-folded.
   bool ma_poczatek(std::string_view prefiks) const;
 
  private:
+  friend class DistinctNames;
   struct Lookups;
   static std::string_view kawalek(const std::string& all, const std::vector<std::size_t>& ends,
                                   std::size_t i) {
@@ -65,8 +72,27 @@ struct Model {
   std::vector<std::size_t> koniec_;
   std::vector<char> selfillum_;
   std::string zlozone_;
-  std::vector<std::size_t> koniec_zlozonej_;
-  std::shared_ptr<Lookups> lookups_;  // made by index(), filled on first use
+  std::vector<std::size_t> koniec_zlozonej_;  // empty when the folded names end where the names do
+  std::shared_ptr<Lookups> lookups_;          // made by index(), filled on first use
+};
+
+/// Adds names to a model each once, in the order they are first met: a
+/// names area of millions of copies of a few names is held as those few.
+class DistinctNames {
+ public:
+  /// `bytes`: how many bytes the names take at most, for the table's first size.
+  DistinctNames(Model& model, std::size_t bytes);
+  /// Adds the name `bytes` decoded, unless the model holds it already.
+  void add(std::string_view bytes, const Codec& codec);
+
+ private:
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t sub = 0;  // submodel + 1, 0 free
+  };
+  void grow();
+  Model& model_;
+  std::vector<Slot> slots_;
 };
 
 /// The binary form's file name: without its last four characters, + ".e3d".

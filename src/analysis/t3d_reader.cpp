@@ -26,21 +26,21 @@ struct TextModelState {
   bool czeka_selfillum = false;
 };
 
-// What the rules compare and keep, for a line of raw bytes whose ASCII keys
+// What the rules compare and add, for a line of raw bytes whose ASCII keys
 // can be searched as they are (Codec::ascii_keys_exact): only the piece that
-// is kept is decoded.
+// is kept is decoded, straight into the model.
 struct RawLine {
   const Codec& codec;
   static bool holds(std::string_view s, std::string_view key) { return ascii::contains_ci(s, key); }
   static bool is(std::string_view s, std::string_view word) { return ascii::equals_ci(s, word); }
-  std::string keep(std::string_view piece) const { return codec.decode(piece); }
+  void add(Model& model, std::string_view piece) const { model.dodaj(piece, codec); }
 };
 
 // ... and for a line decoded first.
 struct DecodedLine {
   static bool holds(std::string_view s, std::string_view key) { return contains_ci(s, key); }
   static bool is(std::string_view s, std::string_view word) { return equals_ci(s, word); }
-  static std::string_view keep(std::string_view piece) { return piece; }
+  static void add(Model& model, std::string_view piece) { model.dodaj(piece); }
 };
 
 // The rules on one line, read from the line as it stands: a key holds no
@@ -52,7 +52,7 @@ void apply_line_rules(std::string_view line, const Text& text, TextModelState& s
   if (name) {
     st.czeka_selfillum = true;
     if (const std::string_view piece = kawalek_surowy(line, 1); !piece.empty())
-      st.model.dodaj(text.keep(piece));
+      text.add(st.model, piece);
   }
   // A name line is cleaned before the next rule, so a comment mark after blanks then counts.
   const bool comment = name ? kawalek_surowy(line, 0).starts_with("//") : line.starts_with("//");

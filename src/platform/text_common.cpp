@@ -64,6 +64,33 @@ std::size_t next_non_ascii(std::string_view s, std::size_t i) {
   while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
   return i;
 }
+
+// Whether every byte is ASCII: the first and last eight (or four) overlapping
+// the ones between, as fold_ascii takes them.
+bool all_ascii(std::string_view s) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  std::uint64_t w;
+  if (n >= 8) {
+    std::uint64_t any = 0;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&w, p + i, 8);
+      any |= w;
+    }
+    std::memcpy(&w, p + n - 8, 8);
+    return ((any | w) & kHigh) == 0;
+  }
+  if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return ((first | last) & 0x80808080u) == 0;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
+  return true;
+}
 }  // namespace
 
 void Codec::decode_append(std::string_view bytes, std::string& out) const {
@@ -75,7 +102,11 @@ void Codec::decode_append(std::string_view bytes, std::string& out) const {
     for (const char ch : bytes) out += decoded_[static_cast<unsigned char>(ch)];
     return;
   }
-  // ASCII decodes to itself: it goes over in runs.
+  // ASCII decodes to itself: it goes over in runs, most names and keys in one.
+  if (all_ascii(bytes)) {
+    out.append(bytes);
+    return;
+  }
   for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t j = next_non_ascii(bytes, i);
     out.append(bytes.data() + i, j - i);
@@ -195,10 +226,6 @@ std::string fold_case(std::string_view s) {
 }
 
 namespace {
-bool all_ascii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-}
 char lower_ascii(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch; }
 }  // namespace
 

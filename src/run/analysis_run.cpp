@@ -286,7 +286,12 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
   observer.set_current_file("");
   observer.set_analyse_enabled(true);
   observer.set_busy(false);
-  if (options.last_in_process) static_cast<void>(held.release());  // left to the process's end
+  if (options.last_in_process) {
+    // Left to the process's end, still reachable, so that leak checkers know
+    // it is meant (volatile: a store nobody reads would be dropped).
+    [[maybe_unused]] static Held* volatile kept_to_exit = nullptr;
+    kept_to_exit = held.release();
+  }
   return outcome;
 }
 

@@ -31,6 +31,23 @@ TEST(Codec, DecodesAndEncodesPolishLetters) {
   EXPECT_EQ(c.encode(c.decode("\x81\x83\x88\x90\x98")), "\x81\x83\x88\x90\x98");
 }
 
+TEST(Codec, DecodesAPolishLetterAtAnyPlaceOfAShortName) {
+  // Names of every length up to 20, ASCII and with one letter beyond it at each place.
+  const Codec& c = test::cp1250();
+  for (std::size_t n = 0; n <= 20; ++n) {
+    EXPECT_EQ(c.decode(std::string(n, 'a')), std::string(n, 'a'));
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string bytes(n, 'a');
+      bytes[at] = '\xB3';
+      const std::string expected = std::string(at, 'a') + "ł" + std::string(n - at - 1, 'a');
+      EXPECT_EQ(c.decode(bytes), expected) << n << " " << at;
+      std::string appended = "x";
+      c.decode_append(bytes, appended);
+      EXPECT_EQ(appended, "x" + expected) << n << " " << at;
+    }
+  }
+}
+
 TEST(Codec, UnknownOrMultiByteCodePagesAreRefused) {
   EXPECT_FALSE(Codec::by_name("NO-SUCH-CODEPAGE"));
   EXPECT_FALSE(Codec::by_name("SHIFT_JIS"));
