@@ -23,7 +23,7 @@ namespace {
 // The six tests, on what they look at in one line: its first three pieces,
 // its first piece case-folded, whether it holds a key (`holds`), and whether
 // a piece between two others is "mov" or "rot" (" mov " in the cleaned
-// line). `text` turns a piece into the text that is stored.
+// line). `text(piece, out)` puts into `out` the text that is stored.
 template <typename Holds, typename Text>
 void zastosuj(const std::string_view (&czesci)[3], std::size_t ile, std::string_view klucz_zlozony,
               const Holds& holds, bool ruch, WpisyMmd& w, const Text& text) {
@@ -40,43 +40,34 @@ void zastosuj(const std::string_view (&czesci)[3], std::size_t ile, std::string_
   }
   if (wartosc == "}") return;  // an empty block names nothing
   if (holds("model")) {
-    if (w.model_glowny.empty() && holds("models:")) w.model_glowny = text(wartosc);
-    if (w.model_kabiny1.empty() && holds("cab1model:")) w.model_kabiny1 = text(wartosc);
-    if (w.model_kabiny2.empty() && holds("cab2model:")) w.model_kabiny2 = text(wartosc);
-    if (w.model_kabiny0.empty() && holds("cab0model:")) w.model_kabiny0 = text(wartosc);
+    if (w.model_glowny.empty() && holds("models:")) text(wartosc, w.model_glowny);
+    if (w.model_kabiny1.empty() && holds("cab1model:")) text(wartosc, w.model_kabiny1);
+    if (w.model_kabiny2.empty() && holds("cab2model:")) text(wartosc, w.model_kabiny2);
+    if (w.model_kabiny0.empty() && holds("cab0model:")) text(wartosc, w.model_kabiny0);
   }
   const bool lampka = klucz_zlozony.starts_with("i-") && klucz.ends_with(':');
   const bool anim = !lampka && klucz_zlozony.starts_with("anim") &&
                     klucz_zlozony.find("prefix:") != std::string_view::npos;
-  if (!ruch && !lampka && !anim) return;
-  // Each piece decoded once for all the rows it goes to, the last one taking it.
-  std::string k = text(klucz);
-  std::string v = text(wartosc);
-  const bool more = lampka || anim;
   if (ruch) {
     WpisRuchu& r = w.wpisy_ruchu.emplace_back();
-    if (more) {
-      r.klucz = k;
-      r.nazwa = v;
-    } else {
-      r.klucz = std::move(k);
-      r.nazwa = std::move(v);
-    }
+    text(klucz, r.klucz);
+    text(wartosc, r.nazwa);
   }
   if (lampka) {
     WpisLampki& on = w.wpisy_lampek.emplace_back();
-    on.klucz = k;
-    on.nazwa.reserve(v.size() + 3);
-    on.nazwa.append(v).append("_on");
+    text(klucz, on.klucz);
+    text(wartosc, on.nazwa);
+    on.nazwa += "_on";
     on.oczekiwany = '1';
     WpisLampki& off = w.wpisy_lampek.emplace_back();
-    off.klucz = std::move(k);
-    off.nazwa = std::move(v).append("_off");
+    text(klucz, off.klucz);
+    text(wartosc, off.nazwa);
+    off.nazwa += "_off";
     off.oczekiwany = '2';
   } else if (anim) {
     WpisAnim& a = w.wpisy_anim.emplace_back();
-    a.klucz = std::move(k);
-    a.prefiks = std::move(v);
+    text(klucz, a.klucz);
+    text(wartosc, a.prefiks);
   }
 }
 
@@ -278,7 +269,30 @@ std::size_t skanuj_blok(std::string_view block, LineEnds ends, WpisyMmd& w, cons
   return stop;
 }
 
-std::string as_is(std::string_view s) { return std::string(s); }
+void as_is(std::string_view piece, std::string& out) { out.assign(piece); }
+
+// The stored strings of the last vehicle file's rows, for the next file's
+// rows: a run reads thousands of files on each thread, most of their keys
+// and names too long to be held without the heap (see thread_spare.h).
+struct SpareStrings final : ThreadSpare {
+  static constexpr std::size_t kKept = 4096;
+  static constexpr std::size_t kLongestKept = 256;
+  std::vector<std::string> strings;
+  void release() override { strings = {}; }
+
+  void keep(std::string& s) {
+    if (s.capacity() > 15 && s.capacity() <= kLongestKept && strings.size() < kKept)
+      strings.push_back(std::move(s));
+  }
+  // `out`, empty, given room for `size` bytes from a kept string where it may.
+  void room(std::string& out, std::size_t size) {
+    if (size > out.capacity() && !strings.empty()) {
+      out = std::move(strings.back());
+      strings.pop_back();
+      out.clear();
+    }
+  }
+};
 
 }  // namespace
 
@@ -313,6 +327,10 @@ void czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& pat
   for (std::string* s :
        {&wpisy.model_glowny, &wpisy.model_kabiny1, &wpisy.model_kabiny2, &wpisy.model_kabiny0})
     s->clear();
+  thread_local SpareStrings spare;
+  for (auto& r : wpisy.wpisy_ruchu) spare.keep(r.klucz), spare.keep(r.nazwa);
+  for (auto& r : wpisy.wpisy_lampek) spare.keep(r.klucz), spare.keep(r.nazwa);
+  for (auto& r : wpisy.wpisy_anim) spare.keep(r.klucz), spare.keep(r.prefiks);
   wpisy.wpisy_anim.clear();
   wpisy.wpisy_ruchu.clear();
   wpisy.wpisy_lampek.clear();
@@ -327,7 +345,10 @@ void czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& pat
   }
   if (file->size() == 0) return;
 
-  auto text = [&](std::string_view piece) { return codec.decode(piece); };
+  auto text = [&](std::string_view piece, std::string& out) {
+    spare.room(out, piece.size());
+    codec.decode_append(piece, out);
+  };
   LineBlocks blocks(*file);
   // From the first line that may hold a block, an include or a cab section
   // on, the lines are read one by one, in order. Before it, every line is a

@@ -117,9 +117,6 @@ void Codec::decode_append(std::string_view bytes, std::string& out) const {
 }
 
 std::string Codec::decode(std::string_view bytes) const {
-  // Most pieces a run decodes are ASCII: copied at once.
-  if (utf8_ || (ascii_identity_ && next_non_ascii(bytes, 0) == bytes.size()))
-    return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   decode_append(bytes, out);

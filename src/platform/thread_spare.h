@@ -8,7 +8,8 @@
 // keeps a bounded amount:
 // - ByteBuffer: the storage of one read buffer, at most 4 MB;
 // - the vehicle file's entries: their vectors and the model names, for at
-//   most 4096 rows;
+//   most 4096 rows, and the rows' strings held in the heap, at most 4096 of
+//   up to 256 bytes;
 // - the vehicle scanner: the bit masks of one block of lines, for at most
 //   4 MB of text;
 // - the model reader: the models named in the vehicle folder a thread is

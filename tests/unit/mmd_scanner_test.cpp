@@ -394,13 +394,22 @@ TEST(MmdScanner, UnreadableFileYieldsNoEntriesAndAWarning) {
 }
 
 // A run reads its vehicle files one after another into the same entries: each
-// file gives what it gives read alone, nothing of the file before it.
+// file gives what it gives read alone, nothing of the file before it. The
+// long keys and names are held in the heap, whose strings go from one file's
+// rows to the next one's.
 TEST(MmdScanner, EntriesReadIntoUsedStorageHoldOnlyTheNextFile) {
   FakeFileSystem fs;
   fs.add_file("/d/a.mmd",
               "models: a.t3d\r\ncab1model: k1.t3d\r\ncab2model: k2.t3d\r\ncab0model: k0.t3d\r\n"
-              "drzwi: d1 mov 1\r\ni-lampa: l\r\nanimkprefix: kolo\r\n");
-  fs.add_file("/d/b.mmd", "cab2model: inna.t3d\r\nokno: o1 rot 2\r\n");
+              "drzwi: d1 mov 1\r\ni-lampa: l\r\nanimkprefix: kolo\r\n"
+              "drzwi_przednie_lewe: drzwi_przednie_lewe_ruch rot 1\r\n"
+              "i-lampa_sygnalowa_gorna: lampa_sygnalowa_gorna_czola\r\n"
+              "animwindowprefix: okno_maszynisty_lewe\r\n");
+  fs.add_file("/d/b.mmd",
+              "cab2model: inna.t3d\r\nokno: o1 rot 2\r\n"
+              "wycieraczka_szyby_czolowej_lewej: wycieraczka_szyby_czolowej_lewej_ramie_dolne "
+              "rot 3\r\ni-l: \xb3\xb9"
+              "czniki_kabiny_pierwszej_pulpitu_glownego\r\n");
   fs.add_file("/d/pusty.mmd", "");
   fs.add_file("/d/zly.mmd", "models: z.t3d\r\n");
   fs.read_fails.insert("/d/zly.mmd");
