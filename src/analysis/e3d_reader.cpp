@@ -183,7 +183,9 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
   constexpr std::size_t kNamesBlock = 64 * 1024;
   const auto names_bytes =
       static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, area->to - at));
-  model.rezerwuj(names_bytes);
+  // A names chunk's size is the names' own; after a marker the area runs to
+  // the file's end, and holding that much room would cost more than growing.
+  if (chunk.area) model.rezerwuj(names_bytes);
   DistinctNames names(model, names_bytes);
   bool stopped = false;
   while (!stopped && at < area->to) {
