@@ -488,6 +488,15 @@ TEST(Report, AppendsToTheResultFile) {
   EXPECT_FALSE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{}, env, kWynik));
 }
 
+// A model read with one submodel, as a loader gives it to the cache.
+Model one_submodel(const std::string& name) {
+  Model m;
+  m.wczytano = true;
+  m.dodaj(name);
+  m.index();
+  return m;
+}
+
 TEST(ModelCacheUse, AModelBeingReadIsWaitedForAndReadOnce) {
   ModelCache cache;
   std::promise<void> go;
@@ -496,11 +505,7 @@ TEST(ModelCacheUse, AModelBeingReadIsWaitedForAndReadOnce) {
   auto slow = [&] {
     loading.set_value();
     released.wait();
-    Model m;
-    m.wczytano = true;
-    m.dodaj("kolo");
-    m.index();
-    return m;
+    return one_submodel("kolo");
   };
   std::shared_ptr<const Model> first;
   std::thread reader([&] { first = cache.get("m", slow); });
@@ -523,15 +528,7 @@ TEST(ModelCacheUse, AModelBeingReadIsWaitedForAndReadOnce) {
 // Each worker frees what it loaded as it ends, and only that.
 TEST(ModelCacheUse, AThreadDropsWhatItLoadedAndNothingElse) {
   ModelCache cache;
-  auto model = [](const char* name) {
-    return [name] {
-      Model m;
-      m.wczytano = true;
-      m.dodaj(name);
-      m.index();
-      return m;
-    };
-  };
+  auto model = [](const char* name) { return [name] { return one_submodel(name); }; };
   auto path = [](const char* p) { return [p] { return ModelCache::Path{p, false}; }; };
   std::thread other([&] {
     cache.get("b:jego", model("jego"));
@@ -554,13 +551,7 @@ TEST(ModelCacheUse, AThreadDropsWhatItLoadedAndNothingElse) {
 
 // What a thread keeps of a cache that is gone is given back without touching it.
 TEST(ModelCacheUse, AThreadOutlivingItsCacheReleasesSafely) {
-  auto one = [] {
-    Model m;
-    m.wczytano = true;
-    m.dodaj("kolo");
-    m.index();
-    return m;
-  };
+  auto one = [] { return one_submodel("kolo"); };
   std::weak_ptr<const Model> old;
   {
     ModelCache cache;

@@ -46,6 +46,22 @@ std::string opis(const WpisyMmd& w) {
   return s;
 }
 
+// The reference: the file's lines one by one through the line scanner.
+std::string opis_line_by_line(const std::string& bytes) {
+  WpisyMmd w;
+  SkanerMmd skaner(w);
+  for (const std::string_view raw : test::plain_lines(bytes)) skaner.linia(cp1250().decode(raw));
+  skaner.koniec();
+  return opis(w);
+}
+
+// What the file reader gives for the same bytes.
+std::string opis_read(const std::string& bytes) {
+  FakeFileSystem fs;
+  fs.add_file("/d/v.mmd", bytes);
+  return opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr));
+}
+
 struct ScanCase {
   const char* what;
   std::vector<std::string> lines;
@@ -528,13 +544,7 @@ TEST_P(MmdScannerPaths, SameEntriesAsLineByLine) {
       if (lf_only && piece.find('\r') != std::string::npos) piece = "\n";
       bytes += cp(piece);
     }
-    WpisyMmd expected;
-    SkanerMmd skaner(expected);
-    for (const std::string_view raw : test::plain_lines(bytes)) skaner.linia(cp1250().decode(raw));
-    skaner.koniec();
-    FakeFileSystem fs;
-    fs.add_file("/d/v.mmd", bytes);
-    ASSERT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr)), opis(expected)) << n;
+    ASSERT_EQ(opis_read(bytes), opis_line_by_line(bytes)) << n;
   }
 }
 
@@ -562,13 +572,7 @@ TEST_P(MmdScannerPaths, LongLinesAsLineByLine) {
   };
   const std::vector<std::string> after = {"n rot 1", "i-b: c", "}", "r2: d mov 1"};
   auto check = [](const std::string& bytes, const std::string& what) {
-    WpisyMmd expected;
-    SkanerMmd skaner(expected);
-    for (const std::string_view raw : test::plain_lines(bytes)) skaner.linia(cp1250().decode(raw));
-    skaner.koniec();
-    FakeFileSystem fs;
-    fs.add_file("/d/v.mmd", bytes);
-    EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr)), opis(expected)) << what;
+    EXPECT_EQ(opis_read(bytes), opis_line_by_line(bytes)) << what;
   };
   for (const char* end : {"\r\n", "\n"}) {
     std::string all;  // every case in one file, over several reads
