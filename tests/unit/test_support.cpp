@@ -1,9 +1,13 @@
 #include "test_support.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -203,7 +207,9 @@ const Codec& cp1250() {
 
 const Collation& polish_collation() {
   static const auto collation = [] {
+#ifndef _WIN32
     setenv("LC_ALL", "pl_PL.UTF-8", 1);
+#endif
     return Collation::for_user_locale();
   }();
   return *collation;
@@ -287,6 +293,7 @@ RunOutcome run_analysis(RunState& state, FileSystem& fs, RecordingObserver& obs,
   return wykonaj_analize(state, fs, codec, polish_collation(), obs, options);
 }
 
+#ifndef _WIN32
 std::string cli_path() {
   if (const char* env = std::getenv("KIRSAL_CLI")) return env;
   char self[PATH_MAX];
@@ -328,5 +335,6 @@ CliRun run_cli(const std::vector<std::string>& args, const TempDir& t, rlim_t fi
   r.err = read_file(err_path);
   return r;
 }
+#endif
 
 }  // namespace kirsal::test

@@ -3,7 +3,9 @@
 // folder on the real one, the result file's line texts, a small made-up
 // installation, kirsal-cli run as a process, and small conveniences.
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -279,6 +281,8 @@ struct TwoVehicles {
   TwoVehicles();
 };
 
+// The Windows build shares the rest with its window tests.
+#ifndef _WIN32
 /// kirsal-cli next to the test program (or $KIRSAL_CLI).
 std::string cli_path();
 
@@ -291,5 +295,6 @@ struct CliRun {
 /// bytes is the largest file it may write.
 CliRun run_cli(const std::vector<std::string>& args, const TempDir& t,
                rlim_t file_limit = RLIM_INFINITY);
+#endif
 
 }  // namespace kirsal::test
