@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/mmd_scanner.h"
 #include "analysis/uwaga.h"
+#include "analysis/wpisy_mmd.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 
@@ -34,10 +34,6 @@ struct Srodowisko {
 std::vector<Uwaga> uwagi_mmd(const std::string& kat, const std::string& mmd,
                              const OpcjeAnalizy& opcje, Srodowisko& env);
 
-/// Their report lines (UTF-8, without line end).
-std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string& mmd,
-                                      const OpcjeAnalizy& opcje, Srodowisko& env);
-
 /// The findings for entries already scanned from that file, in the order of
 /// their lines.
 std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& mmd,
@@ -47,7 +43,7 @@ std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& 
 bool dopisz_wynik(FileSystem& fs, const Codec& codec, const std::string& plik_wyniku,
                   const std::string& linia_wyniku);
 
-/// analizuj_mmd, then every line appended to plik_wyniku. False when a line
+/// uwagi_mmd, then every line appended to plik_wyniku. False when a line
 /// could not be written (the lines after it are not attempted).
 bool czytaj_mmd(const std::string& kat, const std::string& mmd, const OpcjeAnalizy& opcje,
                 Srodowisko& env, const std::string& plik_wyniku);

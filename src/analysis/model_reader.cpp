@@ -340,6 +340,7 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
     return model;
   }
   parsed.model.index();
+  parsed.model.sciezka = path;
   return std::move(parsed.model);
 }
 

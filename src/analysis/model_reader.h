@@ -23,6 +23,7 @@ struct Model {
 
   bool wczytano = false;      // a model file was read
   bool wczytano_e3d = false;  // ... and it was the binary form
+  std::string sciezka;        // the file it was read from
 
   /// Adds a submodel (no selfillum statement yet).
   void dodaj(std::string_view nazwa);
