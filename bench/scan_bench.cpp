@@ -11,8 +11,10 @@
 #include <fstream>
 #include <string>
 
+#include "analysis/e3d_reader.h"
 #include "analysis/mmd_reader.h"
-#include "analysis/model_reader.h"
+#include "analysis/model_lookup.h"
+#include "analysis/t3d_reader.h"
 #include "platform/byte_scan.h"
 #include "platform/file_system.h"
 #include "platform/text.h"

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "analysis/mmd_reader.h"
-#include "analysis/model_reader.h"
+#include "analysis/model_cache.h"
+#include "analysis/model_lookup.h"
 #include "platform/thread_spare.h"
 
 namespace kirsal {
@@ -161,9 +162,7 @@ std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& 
   if (!w.wpisy_anim.empty()) {
     const std::string& plik_modelu = w.model_glowny;
     std::shared_ptr<const Model> model;
-    if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
-                           opcje.katalog_danych);
+    if (!plik_modelu.empty()) model = czytaj_model(env, kat, plik_modelu, opcje);
     if (model && model->wczytano)
       sprawdz_model_glowny(plik_modelu, w, *model, raport);
     else
@@ -185,9 +184,7 @@ std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& 
     if (!ma_wpisy(w, kKabina(kabina.numer))) continue;
     if (czy_pominac_kabine(plik_modelu, w, opcje)) continue;
     std::shared_ptr<const Model> model;
-    if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
-                           opcje.katalog_danych);
+    if (!plik_modelu.empty()) model = czytaj_model(env, kat, plik_modelu, opcje);
     if (!model || !model->wczytano)
       raport.brak_modelu_kabiny(kabina.numer, plik_modelu, kabina.zrodlo);
     else

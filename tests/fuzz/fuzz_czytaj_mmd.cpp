@@ -6,9 +6,11 @@
 // write those lines whole to the result file and nothing anywhere else.
 
 #include "analysis/czytaj_mmd.h"
+#include "analysis/e3d_reader.h"
 #include "analysis/mmd_reader.h"
 #include "analysis/model_cache.h"
-#include "analysis/model_reader.h"
+#include "analysis/model_lookup.h"
+#include "analysis/t3d_reader.h"
 #include "fuzz_support.h"
 #include "platform/path_lookup.h"
 

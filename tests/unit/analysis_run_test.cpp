@@ -71,7 +71,7 @@ TEST(WykonajAnalize, TheCheckBoxIsReadForEachRun) {
   const std::string cab2 = test::no_cab_model("/gry/Dynamic/lok.mmd", "");
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::result_bytes({cab2}));
   RunOptions analyse_same_cab;
-  analyse_same_cab.skip_same_cab = false;
+  analyse_same_cab.pomijaj_identyczne = false;
   wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, analyse_same_cab);
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
             test::result_bytes(
@@ -283,7 +283,7 @@ TEST(WykonajAnalize, EachFindingReachesTheObserverWithTheLineItWrote) {
   RunState state = state_for("/gry/");
   test::RecordingObserver obs;
   RunOptions opts;
-  opts.skip_same_cab = false;
+  opts.pomijaj_identyczne = false;
   wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
   ASSERT_EQ(obs.uwagi.size(), 4u);
   std::string lines;

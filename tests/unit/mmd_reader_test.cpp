@@ -1,6 +1,6 @@
 // The vehicle definition scanner: which lines feed which table, and with what.
 
-#include "analysis/mmd_scanner.h"
+#include "analysis/mmd_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/mmd_reader.h"
+#include "analysis/mmd_scanner.h"
 #include "byte_scan_paths.h"
 #include "plain_rules.h"
 #include "platform/line_cutter.h"
