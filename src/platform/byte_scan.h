@@ -8,7 +8,7 @@
 //
 // Benchmark: bench/scan_bench.cpp (kirsal-bench-scan), and the whole run in
 // bench/run.sh; the figures, and why there is no AVX2 path, are in
-// bench/README.md.
+// bench/notes-2026.md.
 
 #include <cstddef>
 #include <cstdint>
