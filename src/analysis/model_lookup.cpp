@@ -46,9 +46,9 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
   const T3dIncludes includes{fs, sciezka_dostepu, path, warnings};
   ParsedModel parsed;
   try {
-    parsed = binary                   ? parsuj_e3d(*file, codec)
+    parsed = binary                    ? parsuj_e3d(*file, codec)
              : sciezka_dostepu.empty() ? parsuj_t3d(*file, codec)
-                                      : parsuj_t3d(*file, codec, includes);
+                                       : parsuj_t3d(*file, codec, includes);
   } catch (const std::bad_alloc&) {
     // There, but more than this machine can hold: unreadable like any other.
     parsed.read_error = true;
