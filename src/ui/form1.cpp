@@ -120,7 +120,7 @@ void Form1::analiza() {
   biezace_.sciezka_dostepu = state_.sciezka_dostepu;
   if (wyniki_) wyniki_->poczatek_analizy();
   RunOptions run_options;
-  run_options.skip_same_cab = check1_->isChecked();
+  run_options.pomijaj_identyczne = check1_->isChecked();
   run_options.jobs = std::max(1u, std::thread::hardware_concurrency());
   const RunOutcome outcome = wykonaj_analize(state_, fs_, *codec_, *collation_, *this, run_options);
   running_ = false;
