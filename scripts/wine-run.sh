@@ -3,7 +3,9 @@
 #
 # A run that Wine itself ends (its loader or its link to the server failing,
 # seen now and then on slow machines) says so on stderr in Wine's own words
-# and exits with 1. Such a run is repeated, at most twice, and noted in
+# and exits with 1. A run whose threads lose the server as the program ends
+# adds "wine client error:" lines to what the program wrote, whatever its
+# status. Such a run is repeated, at most twice, and noted in
 # $KIRSAL_WINE_RETRIES. What the program itself writes or returns is passed on
 # unchanged. Needs WINE_BIN.
 out=$(mktemp) err=$(mktemp)
@@ -12,7 +14,8 @@ n=0
 while :; do
   "$WINE_BIN" "$@" >"$out" 2>"$err"
   s=$?
-  if [ "$s" -eq 1 ] && [ "$n" -lt 2 ] && grep -aq '^wine[: ]' "$err"; then
+  if [ "$n" -lt 2 ] && { { [ "$s" -eq 1 ] && grep -aq '^wine[: ]' "$err"; } ||
+    grep -aq '^wine client error:' "$err"; }; then
     n=$((n + 1))
     if [ -n "${KIRSAL_WINE_RETRIES:-}" ]; then
       { echo "retry $n: $*"; head -c 500 "$err"; echo; } >>"$KIRSAL_WINE_RETRIES"
