@@ -144,7 +144,8 @@ std::vector<Uwaga> uwagi_mmd(const std::string& kat, const std::string& mmd,
                              const OpcjeAnalizy& opcje, Srodowisko& env) {
   thread_local SpareWpisy spare;
   WpisyMmd& w = spare.w;
-  czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings, w);
+  env.budget.start();
+  czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings, w, env.budget);
   std::vector<Uwaga> uwagi = sprawdz_wpisy_mmd(kat, mmd, w, opcje, env);
   if (w.wpisy_ruchu.capacity() + w.wpisy_lampek.capacity() + w.wpisy_anim.capacity() >
       SpareWpisy::kKeptRows)

@@ -52,10 +52,10 @@ class CollectingWarnings : public WarningSink {
 // One vehicle file, from its path to its findings. A file the run cannot take
 // (out of memory on a hostile file) yields nothing, and the run goes on.
 VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, FileSystem& fs,
-                          const Codec& codec, ModelCache& cache) {
+                          const Codec& codec, ModelCache& cache, StopRequest& stop) {
   VehicleResult r;
   CollectingWarnings warnings(r.warnings);
-  Srodowisko env{fs, codec, cache, &warnings};
+  Srodowisko env{fs, codec, cache, &warnings, Budget(kVehicleLimits, &stop)};
   try {
     const std::string_view mmd = file_name_of(path);
     r.uwagi = uwagi_mmd(path.substr(0, path.size() - mmd.size()), std::string(mmd), opcje, env);
@@ -75,12 +75,14 @@ VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, Fi
 class ParallelAnalysis {
  public:
   ParallelAnalysis(const std::vector<std::string>& files, const OpcjeAnalizy& opcje, FileSystem& fs,
-                   const Codec& codec, ModelCache& cache, unsigned jobs, bool release_at_end)
+                   const Codec& codec, ModelCache& cache, StopRequest& stop, unsigned jobs,
+                   bool release_at_end)
       : files_(files),
         opcje_(opcje),
         fs_(fs),
         codec_(codec),
         cache_(cache),
+        stop_request_(stop),
         window_(static_cast<std::size_t>(jobs) * kAheadPerWorker),
         release_at_end_(release_at_end),
         results_(files.size()),
@@ -94,10 +96,15 @@ class ParallelAnalysis {
     room_.notify_all();
     workers_.wait();
   }
-  /// The result of file k, once a worker has it. Called for k = 0, 1, ... in turn.
+  /// The result of file k, once a worker has it. Called for k = 0, 1, ... in
+  /// turn, on the run's thread, which asks for a stop while it waits.
   VehicleResult take(std::size_t k) {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return static_cast<bool>(ready_[k]); });
+    while (!done_.wait_for(lock, StopRequest::kAskEvery, [&] { return ready_[k] != 0; })) {
+      lock.unlock();
+      stop_request_.poll();
+      lock.lock();
+    }
     VehicleResult r = std::move(results_[k]);
     written_ = k + 1;
     lock.unlock();
@@ -134,14 +141,14 @@ class ParallelAnalysis {
         next_ = to;
       }
       for (std::size_t k = from; k < to; ++k) {
-        VehicleResult r = analyse_one(files_[k], opcje_, fs_, codec_, cache_);
+        VehicleResult r = analyse_one(files_[k], opcje_, fs_, codec_, cache_, stop_request_);
         bool writers_next, stopping;
         {
           std::lock_guard lock(mutex_);
           results_[k] = std::move(r);
           ready_[k] = true;
           writers_next = k == written_;
-          stopping = stop_;
+          stopping = stop_ || stop_request_.requested();
         }
         // Only the writer waits here, and only for the file after the last one written.
         if (writers_next) done_.notify_one();
@@ -157,6 +164,7 @@ class ParallelAnalysis {
   FileSystem& fs_;
   const Codec& codec_;
   ModelCache& cache_;
+  StopRequest& stop_request_;
   const std::size_t window_;
   const bool release_at_end_;
   std::vector<VehicleResult> results_;
@@ -238,14 +246,17 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
   const OpcjeAnalizy opcje{options.pomijaj_identyczne, state.poczatki_kabin, state.sciezka_dostepu};
 
   const std::size_t total = pliki_mmd.size();
+  // Seen by the readers of every thread, so that a stop cuts a vehicle short.
+  StopRequest stop([&] { return observer.stop_now(); });
   std::optional<ParallelAnalysis> parallel;
   if (jobs > 1 && total > 1)
-    parallel.emplace(pliki_mmd, opcje, fs, codec, cache, jobs, !options.last_in_process);
+    parallel.emplace(pliki_mmd, opcje, fs, codec, cache, stop, jobs, !options.last_in_process);
 
   bool write_failed = false;
   bool stopped = false;
   for (std::size_t k = 0; k < total; ++k) {
-    if (observer.stop_requested()) {
+    if (observer.stop_requested()) stop.request();
+    if (stop.requested()) {
       stopped = true;
       break;
     }
@@ -254,7 +265,13 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
     observer.set_current_file(kCzytamPlik + path);
     observer.progress(k, total);
     observer.process_events();
-    VehicleResult r = parallel ? parallel->take(k) : analyse_one(path, opcje, fs, codec, cache);
+    VehicleResult r =
+        parallel ? parallel->take(k) : analyse_one(path, opcje, fs, codec, cache, stop);
+    // A vehicle cut short by the stop is not written: the run ends here.
+    if (stop.requested()) {
+      stopped = true;
+      break;
+    }
     for (const auto& w : r.warnings) observer.warning(w);
     for (const Uwaga& u : r.uwagi) {
       if (!dopisz_wynik(fs, codec, state.plik_wyniku, linia_wyniku(u))) {

@@ -86,6 +86,7 @@ class TerminalObserver : public RunObserver {
   void set_busy(bool) override {}
   void set_analyse_enabled(bool) override {}
   bool stop_requested() override { return interrupt_signal() != 0; }
+  bool stop_now() override { return interrupt_signal() != 0; }
   void warning(const std::string& text) override {
     clear_line();
     write_stderr(terminal_safe(text) + "\n");

@@ -36,6 +36,10 @@ class RunObserver {
   /// Asked before each vehicle file: true ends the run there (window closed,
   /// a signal), and the result file, being partial, is removed.
   virtual bool stop_requested() { return false; }
+  /// Asked on the run's thread every StopRequest::kAskEvery or so while a
+  /// vehicle file is being read (a window handles its events here): true
+  /// ends the run as stop_requested() does, within that file.
+  virtual bool stop_now() { return false; }
   /// Vehicle files done so far, of `total`.
   virtual void progress(std::size_t /*done*/, std::size_t /*total*/) {}
 };

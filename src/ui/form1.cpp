@@ -202,6 +202,12 @@ void Form1::error(const std::string& text) {
 
 bool Form1::stop_requested() { return closing_; }
 
+// While one vehicle file is read: its close reaches the window here.
+bool Form1::stop_now() {
+  process_events();
+  return closing_;
+}
+
 void Form1::closeEvent(QCloseEvent* event) {
   // A run in progress stops after its current vehicle file.
   closing_ = true;

@@ -82,6 +82,7 @@ class Form1 : public QWidget, public MessageSink, public RunObserver {
   void warning(const std::string& text) override;
   void error(const std::string& text) override;
   bool stop_requested() override;
+  bool stop_now() override;
   void progress(std::size_t done, std::size_t total) override;
 
  protected:

@@ -45,7 +45,8 @@ void run_binary(const std::vector<BinaryCase>& cases) {
     SCOPED_TRACE(c.what);
     FakeFileSystem fs;
     fs.add_file(kKat + "m.e3d", c.bytes);
-    fs.add_file(kKat + "m.t3d", "name: z_tekstu\r\n");  // never read while the binary form is accepted
+    fs.add_file(kKat + "m.t3d",
+                "name: z_tekstu\r\n");  // never read while the binary form is accepted
     EXPECT_EQ(read(fs, "m.t3d"), c.expected);
   }
 }
@@ -210,8 +211,8 @@ TEST(BinaryReader, ChunkFiles) {
        chunk_file(kSub + chunk("NAM0", "pudlo\0drzwi"s) + chunk("TEX0", "\0obcy\0\0\0"s) + kVnt),
        "e3d:pudlo|drzwi"},
       {"names chunk of its head alone", chunk_file(kSub + chunk("NAM0", "") + kTex), "e3d:"},
-      {"third empty piece inside the names chunk",
-       chunk_file(kBefore + chunk("NAM0", "pudlo\0\0\0\0ukryty\0"s)), "e3d:pudlo"},
+      {"empty pieces inside the names chunk end nothing",
+       chunk_file(kBefore + chunk("NAM0", "pudlo\0\0\0\0ukryty\0\0\0"s)), "e3d:pudlo|ukryty"},
       {"the first names chunk", chunk_file(kSub + kNam + chunk("nam0", "drugi\0"s)),
        "e3d:pudlo|drzwi"},
       {"no names chunk, a chance marker in the data", chunk_file(kBefore), "e3d:"},
