@@ -224,30 +224,34 @@ rows() {  # rows SIZE: a vehicle file of SIZE bytes of moving parts
 rows 100M
 rows 1G
 
-# SIGINT one second into a vehicle whose parts fan out: how long the run
-# takes to stop, and what a second interrupt right after the first gives.
+# SIGTERM (a background job ignores SIGINT) one second into 200 vehicles,
+# each of whose models fans out to the budget's include opens: how long the
+# run takes to stop, and what a second interrupt right after the first gives. (A build without a budget is still
+# in the first vehicle then.)
 if wanted "interrupt"; then
   fresh
-  vehicle a m.t3d
-  printf 'include Dynamic/a/p1.t3d end\r\n' > dane/Dynamic/a/m.t3d
-  for ((k = 1; k < 20; k++)); do
-    { repeat 10 "include Dynamic/a/p$((k + 1)).t3d end"$'\r\n'; printf 'name: kolo\r\n'; } \
-      > dane/Dynamic/a/p$k.t3d
+  for ((v = 1; v <= 200; v++)); do
+    vehicle v$v m.t3d
+    printf 'include Dynamic/v%d/p1.t3d end\r\n' $v > dane/Dynamic/v$v/m.t3d
+    for ((k = 1; k < 20; k++)); do
+      { repeat 10 "include Dynamic/v$v/p$((k + 1)).t3d end"$'\r\n'; printf 'name: kolo\r\n'; } \
+        > dane/Dynamic/v$v/p$k.t3d
+    done
   done
   for second in 0 1; do
     for j in $jobs_list; do
       "$cli" --config kirsal.ini --result wynik.txt --quiet --jobs "$j" 2> stderr.txt &
       pid=$!
       sleep 1
-      kill -INT $pid 2> /dev/null
-      [[ $second = 1 ]] && kill -INT $pid 2> /dev/null
+      kill -TERM $pid 2> /dev/null || true
+      [[ $second = 1 ]] && { kill -TERM $pid 2> /dev/null || true; }
       t0=$(date +%s.%N)
-      for ((k = 0; k < timeout_s * 10; k++)); do kill -0 $pid 2> /dev/null || break; sleep 0.1; done
+      for ((k = 0; k < timeout_s * 100; k++)); do kill -0 $pid 2> /dev/null || break; sleep 0.01; done
       kill -0 $pid 2> /dev/null && { kill -KILL $pid; echo "(killed)"; }
       wait $pid && status=0 || status=$?
-      printf '%-44s jobs %3s  exit %3s  stopped %.1f s after the interrupt\n' \
-        "SIGINT$( [[ $second = 1 ]] && echo ' twice') in one vehicle's includes" "$j" "$status" \
-        "$(echo "$(date +%s.%N) - $t0" | bc -l)"
+      printf '%-44s jobs %3s  exit %3s  stopped %.2f s after the interrupt, result file %s\n' \
+        "SIGTERM$( [[ $second = 1 ]] && echo " twice"), 200 vehicles fanning out" "$j" "$status" \
+        "$(echo "$(date +%s.%N) - $t0" | bc -l)" "$( [ -e wynik.txt ] && echo left || echo gone)"
     done
   done
 fi

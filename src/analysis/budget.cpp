@@ -46,9 +46,10 @@ std::string warning_past_budget(const std::string& path, const Budget& budget) {
 }
 
 std::int64_t BudgetedFile::read_at(std::uint64_t offset, char* buf, std::size_t n) {
-  if (budget_.spent()) return 0;
-  // The bytes past the furthest read so far cost; those the budget has no
-  // room for are not read, and the file ends before them.
+  if (budget_.stopped()) return 0;
+  // The bytes past the furthest read so far cost (those before it may be
+  // read again: line ends are decided reading ahead); those the budget has
+  // no room for are not read, and the file ends before them.
   const std::uint64_t room = reached_ + budget_.bytes_left();
   const std::uint64_t end = std::min<std::uint64_t>(offset + n, file_->size());
   const bool cut = end > room;
@@ -58,7 +59,7 @@ std::int64_t BudgetedFile::read_at(std::uint64_t offset, char* buf, std::size_t 
     budget_.bytes(offset + static_cast<std::uint64_t>(got) - reached_);
     reached_ = offset + static_cast<std::uint64_t>(got);
   }
-  if (cut) budget_.pass(Budget::Limit::kBytes);
+  cut_ = cut_ || cut;
   return got;
 }
 

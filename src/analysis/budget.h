@@ -105,8 +105,9 @@ class Budget {
 std::string warning_past_budget(const std::string& path, const Budget& budget);
 
 /// `file` read within `budget`: every read charges the bytes it reaches
-/// beyond the furthest one before it, and once the budget is spent the file
-/// ends there (a read gives 0 bytes), as it does at a stop.
+/// beyond the furthest one before it, and the file ends (a read gives 0
+/// bytes) where the budget has no more bytes, and anywhere at a stop. The
+/// reader passes the budget once it is done with a file that was cut().
 class BudgetedFile final : public InputFile {
  public:
   BudgetedFile(std::unique_ptr<InputFile> file, Budget& budget)
@@ -114,11 +115,15 @@ class BudgetedFile final : public InputFile {
   std::uint64_t size() const override { return file_->size(); }
   std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override;
   void expect(Reads reads) override { file_->expect(reads); }
+  /// Whether the budget left bytes of the file unread. (Reading ahead to
+  /// decide the line ends may meet its end before the reading itself does.)
+  bool cut() const { return cut_; }
 
  private:
   std::unique_ptr<InputFile> file_;
   Budget& budget_;
   std::uint64_t reached_ = 0;  // the furthest byte read, and charged
+  bool cut_ = false;
 };
 
 }  // namespace kirsal

@@ -47,7 +47,7 @@ bool IncludeChain::admits(const std::string& path) {
   return std::none_of(files_.begin(), files_.end(), [&](File& f) { return key_of(f) == key; });
 }
 
-std::unique_ptr<InputFile> open_included(FileSystem& fs, const std::string& folder,
+std::unique_ptr<BudgetedFile> open_included(FileSystem& fs, const std::string& folder,
                                          std::string_view relative, IncludeChain& chain,
                                          WarningSink* warnings, std::string& path, Budget& budget) {
   if (chain.deep_enough() || !budget.open()) return nullptr;

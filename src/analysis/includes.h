@@ -58,8 +58,9 @@ class IncludeChain {
 /// `folder`, the name looked up ignoring case, as one of `budget`'s opens and
 /// read within it. Null, with a warning naming `chain.innermost()`, when it
 /// is missing or cannot be opened; null without one when the chain does not
-/// admit it or the budget is spent. `path` is set to where it is.
-std::unique_ptr<InputFile> open_included(FileSystem& fs, const std::string& folder,
+/// admit it or the budget is spent. `path` is set to where it is. The caller
+/// passes the budget when the file was cut().
+std::unique_ptr<BudgetedFile> open_included(FileSystem& fs, const std::string& folder,
                                          std::string_view relative, IncludeChain& chain,
                                          WarningSink* warnings, std::string& path, Budget& budget);
 

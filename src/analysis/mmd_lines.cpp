@@ -223,6 +223,7 @@ void Rozwijacz::dolacz(const Dolaczenie& d) {
     }
   if (!blocks.failed()) dolaczony.koniec();
   lancuch_.leave();
+  if (file->cut()) budget_.pass(Budget::Limit::kBytes);
   if (blocks.failed()) {
     cofnij(std::move(przed));
     if (warnings_) warnings_->warning(warning_cannot_read(path));

@@ -74,6 +74,7 @@ void czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& pat
     }
   }
   if (wiersze) wiersze->koniec();
+  if (file.cut()) budget.pass(Budget::Limit::kBytes);
   if (blocks.failed()) {
     // Half-read entries would give false findings: treat the file as unread.
     if (warnings) warnings->warning(warning_cannot_read(path));

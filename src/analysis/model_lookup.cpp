@@ -56,6 +56,7 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
     // There, but more than this machine can hold: unreadable like any other.
     parsed.read_error = true;
   }
+  if (file.cut()) budget.pass(Budget::Limit::kBytes);
   if (parsed.read_error) {
     if (warnings) warnings->warning(warning_cannot_read(path));
     return model;

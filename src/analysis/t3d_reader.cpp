@@ -205,6 +205,7 @@ void T3dParser::include(std::string_view line) {
   chain_->enter(path);
   const bool ok = read(*opened, &params);
   chain_->leave();
+  if (opened->cut()) budget_.pass(Budget::Limit::kBytes);
   if (!ok) {
     st_.model.obetnij(count);
     if (count > 0) st_.model.ustaw_selfillum(last_state);

@@ -27,8 +27,9 @@ void write_stdout(const std::string& text);
 
 /// From now on an interrupt (SIGINT, SIGTERM; on Windows Ctrl+C, Ctrl+Break)
 /// is only recorded, for interrupt_signal() to report; a second one ends the
-/// program at once. An interrupt the program was started ignoring stays ignored.
-void catch_interrupts();
+/// program at once with exit status `second_status`. An interrupt the program
+/// was started ignoring stays ignored.
+void catch_interrupts(int second_status);
 /// The number of the first interrupt caught (SIGINT 2, SIGTERM 15), or 0.
 int interrupt_signal();
 

@@ -38,7 +38,11 @@ constexpr const char* kUsage =
     "  POJAZD.mmd, FOLDER   tylko te pliki mmd i foldery zamiast całej instalacji\n"
     "\n"
     "Kod wyjścia: 0 brak uwag, 1 zapisano uwagi, 2 błąd konfiguracji lub wywołania,\n"
-    "130/143 przerwano (SIGINT/SIGTERM; niepełny plik wyniku jest usuwany).\n";
+    "130/143 przerwano (SIGINT/SIGTERM; niepełny plik wyniku jest usuwany),\n"
+    "3 przerwano drugi raz i zakończono od razu (niepełny plik wyniku może zostać).\n";
+
+// A second interrupt ends the program at once, wherever it is.
+constexpr int kExitInterruptedTwice = 3;
 
 constexpr unsigned kMaxJobs = 1024;
 
@@ -243,7 +247,7 @@ int cli_main(int argc, char** argv) {
   run.last_in_process = true;
   const auto collation = Collation::for_user_locale();
   TerminalObserver observer(!o.quiet && stderr_is_terminal());
-  catch_interrupts();
+  catch_interrupts(kExitInterruptedTwice);
   const RunOutcome outcome = wykonaj_analize(state, fs, *codec, *collation, observer, run);
   // An interrupt after the last file leaves a whole result and changes nothing.
   if (const int sig = interrupt_signal();
