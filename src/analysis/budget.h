@@ -17,10 +17,10 @@
 namespace kirsal {
 
 struct Limits {
-  std::uint64_t lines;  // lines read, those of included files too; 0: not counted
-  std::uint64_t bytes;  // bytes read from the files, and those that "(pN)" adds
-  std::uint64_t opens;  // included files opened
-  std::uint64_t rows;   // a vehicle's rows, a model's submodels
+  std::uint64_t lines;   // lines read, those of included files too; 0: not counted
+  std::uint64_t bytes;   // bytes read from the files, and those that "(pN)" adds
+  std::uint64_t opens;   // included files opened
+  std::uint64_t rows;    // a vehicle's rows, a model's submodels
   const char* rows_are;  // what the rows are, in the warning
 };
 
@@ -74,6 +74,10 @@ class Budget {
   /// Marks the budget past `which` (a reader that met it first).
   void pass(Limit which) {
     if (past_ == Limit::kNone) past_ = which;
+  }
+  /// How many more lines may be read.
+  std::uint64_t lines_left() const {
+    return limits_.lines == 0 ? UINT64_MAX : lines_ < limits_.lines ? limits_.lines - lines_ : 0;
   }
   /// How many more bytes may be read.
   std::uint64_t bytes_left() const { return past_ == Limit::kNone ? limits_.bytes - bytes_ : 0; }

@@ -48,8 +48,9 @@ bool IncludeChain::admits(const std::string& path) {
 }
 
 std::unique_ptr<BudgetedFile> open_included(FileSystem& fs, const std::string& folder,
-                                         std::string_view relative, IncludeChain& chain,
-                                         WarningSink* warnings, std::string& path, Budget& budget) {
+                                            std::string_view relative, IncludeChain& chain,
+                                            WarningSink* warnings, std::string& path,
+                                            Budget& budget) {
   if (chain.deep_enough() || !budget.open()) return nullptr;
   const FoundPath found = find_ignoring_case(fs, folder, relative);
   path = found.path;

@@ -61,7 +61,8 @@ class IncludeChain {
 /// admit it or the budget is spent. `path` is set to where it is. The caller
 /// passes the budget when the file was cut().
 std::unique_ptr<BudgetedFile> open_included(FileSystem& fs, const std::string& folder,
-                                         std::string_view relative, IncludeChain& chain,
-                                         WarningSink* warnings, std::string& path, Budget& budget);
+                                            std::string_view relative, IncludeChain& chain,
+                                            WarningSink* warnings, std::string& path,
+                                            Budget& budget);
 
 }  // namespace kirsal

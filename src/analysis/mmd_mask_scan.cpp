@@ -144,7 +144,8 @@ bool ends_whole(std::string_view block, LineEnds ends) {
 // lines with a first piece that may, an anchor pair or a brace are looked at,
 // and only they are cut.
 BlokMaskami skanuj_blok(std::string_view block, LineEnds ends, std::uint64_t pierwsza_linia,
-                        const Codec& codec, RowStrings& strings, WpisyMmd& w) {
+                        const Codec& codec, RowStrings& strings, WpisyMmd& w,
+                        std::size_t most_rows) {
   thread_local SpareMasks spare;
   ByteMasks& m = spare.masks;
   mark_line_masks(block, ends, anchor_pairs(), m);
@@ -189,6 +190,7 @@ BlokMaskami skanuj_blok(std::string_view block, LineEnds ends, std::uint64_t pie
       break;
     }
     skanuj_surowa(block, m, first, e, Zrodlo{0, pierwsza_linia + line_ends.before(first)}, w, text);
+    if (w.wiersze() > most_rows) break;  // past the budget's rows, as line by line
     // On after the line's end.
     const std::size_t at = end + 1;
     if (at / 64 != word) {

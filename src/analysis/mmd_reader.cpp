@@ -1,5 +1,6 @@
 #include "analysis/mmd_reader.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "analysis/mmd_lines.h"
@@ -57,9 +58,13 @@ void czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& pat
   std::uint64_t linia = 1;  // of the next block's first line, while the masks read
   bool dalej = true;
   while (dalej && blocks.next(block)) {
-    if (!wiersze && codec.ascii_keys_exact()) {
+    // A block that may hold the line past the budget's lines is read line by
+    // line, so that it stops there as exactly as the line-by-line way does.
+    if (!wiersze && codec.ascii_keys_exact() && budget.lines_left() > block.size()) {
       // Cut and search the bytes as they are; decode only what is kept.
-      const BlokMaskami b = skanuj_blok(block, blocks.ends(), linia, codec, spare, wpisy);
+      const std::uint64_t rows = budget.limits().rows;
+      const BlokMaskami b = skanuj_blok(block, blocks.ends(), linia, codec, spare, wpisy,
+                                        rows ? static_cast<std::size_t>(rows) : SIZE_MAX);
       linia += b.linii;
       // The fast path charges its lines a block at a time.
       dalej = budget.lines(b.linii) && budget.rows(wpisy.wiersze());

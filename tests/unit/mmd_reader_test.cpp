@@ -416,6 +416,26 @@ TEST(MmdScanner, AnIncludedFileThatCannotBeReadAddsNothing) {
   }
 }
 
+// Read line by line, a part that fails half way has added rows, a model
+// name, a section, an open block and a nested part before it fails: all of
+// it is taken back.
+TEST(MmdScanner, AnIncludedFileThatFailsHalfWayAddsNothing) {
+  const std::string part =
+      "ra: y mov 1\r\nmodels: inny.t3d\r\ncab1definition:\r\ninclude b.inc end\r\ni-l: {\r\n";
+  FakeFileSystem fs;
+  fs.add_file("/d/lok/v.mmd",
+              "r0: a mov 1\r\ninclude a.inc end\r\nmodels: glowny.t3d\r\nr: x mov 1\r\n");
+  fs.add_file("/d/lok/a.inc", part + "rz: z mov 1\r\n");
+  fs.add_file("/d/lok/b.inc", "rb: b mov 1\r\n");
+  fs.read_fails_at["/d/lok/a.inc"] = part.size() + 4;
+  RecordingWarnings warnings;
+  const WpisyMmd w = czytaj_wpisy_mmd(fs, cp1250(), "/d/lok/v.mmd", &warnings);
+  EXPECT_EQ(opis(w, true), "models=glowny.t3d@3;ruch(r0:,a)@1;ruch(r:,x)@4;");
+  EXPECT_TRUE(w.pliki.empty());
+  EXPECT_EQ(fs.opens["/d/lok/b.inc"], 1);  // the nested part was read, and taken back too
+  EXPECT_EQ(warnings.texts, std::vector<std::string>{test::cannot_read("/d/lok/a.inc")});
+}
+
 // Lines fed one by one against one file read through czytaj_wpisy_mmd.
 struct FileCase {
   const char* what;

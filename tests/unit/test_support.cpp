@@ -52,8 +52,10 @@ std::int64_t MemoryFile::read_at(std::uint64_t offset, char* buf, std::size_t n)
   if (record_) record_(offset, n);
   if (fails_) return -1;
   if (out_of_memory_) throw std::bad_alloc();
+  if (offset >= fail_at_) return -1;
   if (offset >= bytes_.size()) return 0;
   std::size_t k = std::min<std::size_t>({n, longest_read_, bytes_.size() - offset});
+  if (fail_at_ - offset < k) k = static_cast<std::size_t>(fail_at_ - offset);
   for (std::uint64_t cut : cuts_)
     if (cut > offset) {
       k = std::min<std::size_t>(k, cut - offset);
@@ -140,7 +142,10 @@ std::unique_ptr<InputFile> FakeFileSystem::open_read(const std::string& path) {
   const MemoryFile::Reads reads = read_fails.count(path)      ? MemoryFile::Reads::kFail
                                   : out_of_memory.count(path) ? MemoryFile::Reads::kOutOfMemory
                                                               : MemoryFile::Reads::kWhole;
-  return std::make_unique<MemoryFile>(it->second, reads, record);
+  auto file = std::make_unique<MemoryFile>(it->second, reads, record);
+  if (const auto at = read_fails_at.find(path); at != read_fails_at.end())
+    file->fail_at(at->second);
+  return file;
 }
 
 bool FakeFileSystem::create_or_empty(const std::string& path) {
