@@ -8,6 +8,7 @@
 #include "analysis/mmd_reader.h"
 #include "analysis/model_cache.h"
 #include "analysis/model_lookup.h"
+#include "analysis/sim_reader.h"
 #include "platform/thread_spare.h"
 
 namespace kirsal {
@@ -142,6 +143,7 @@ struct SpareWpisy final : ThreadSpare {
 
 std::vector<Uwaga> uwagi_mmd(const std::string& kat, const std::string& mmd,
                              const OpcjeAnalizy& opcje, Srodowisko& env) {
+  if (opcje.reguly == Reguly::kSymulator) return uwagi_symulatora(kat, mmd, opcje, env);
   thread_local SpareWpisy spare;
   WpisyMmd& w = spare.w;
   env.budget.start();
@@ -192,18 +194,6 @@ std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& 
       sprawdz_kabine(plik_modelu, kabina.numer, w, model, znalezione, raport);
   }
   return std::move(raport.uwagi);
-}
-
-bool dopisz_wynik(FileSystem& fs, const Codec& codec, const std::string& plik_wyniku,
-                  const std::string& linia_wyniku) {
-  return fs.append(plik_wyniku, codec.encode(linia_wyniku) + "\r\n");
-}
-
-bool czytaj_mmd(const std::string& kat, const std::string& mmd, const OpcjeAnalizy& opcje,
-                Srodowisko& env, const std::string& plik_wyniku) {
-  for (const Uwaga& u : uwagi_mmd(kat, mmd, opcje, env))
-    if (!dopisz_wynik(env.fs, env.codec, plik_wyniku, linia_wyniku(u))) return false;
-  return true;
 }
 
 }  // namespace kirsal

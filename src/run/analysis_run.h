@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct RunOptions {
   /// The window's check box: a cab whose model file is the main model's is not analysed.
   bool pomijaj_identyczne = true;
   unsigned jobs = 1;  // worker threads; 1 is the plain sequential run
+  /// The rules, instead of the configuration's.
+  std::optional<Reguly> reguly;
   /// Instead of the whole installation: .mmd files and folders to analyse.
   std::vector<std::string> targets;
   /// Nothing follows the run in this process (kirsal-cli): what it holds is
@@ -26,17 +29,18 @@ struct RunOptions {
 };
 
 enum class RunStatus {
-  kNoFindings,       // the result file was deleted
+  kNoFindings,       // no result file is left: an old one was removed
   kFindings,         // the result file holds this run's lines
-  kResultFileError,  // the result file could not be created, written or deleted, or another run
-                     // writes it
-  kStopped,          // stopped on request; the partial result file was deleted
+  kResultFileError,  // the result file could not be created, written or removed, or another run
+                     // writes it; an old one is as it was, or (not removable) still there
+  kStopped,          // stopped on request; an old result file is as it was
 };
 
 struct RunOutcome {
   RunStatus status = RunStatus::kNoFindings;
-  std::size_t files = 0;  // vehicle files analysed
-  std::size_t lines = 0;  // result lines written
+  Reguly reguly = Reguly::kKlasyczne;  // the rules the run checked by
+  std::size_t files = 0;               // vehicle files analysed
+  std::size_t lines = 0;               // result lines written
   std::size_t models_parsed = 0;
 };
 

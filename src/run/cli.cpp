@@ -21,7 +21,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Użycie: kirsal-cli [--config PLIK] [--data FOLDER] [--result PLIK] [--analyse-same-cab]\n"
-    "                   [--jobs N] [--quiet] [--help] [--version] [POJAZD.mmd | FOLDER]...\n"
+    "                   [--rules classic|simulator] [--jobs N] [--quiet] [--help] [--version]\n"
+    "                   [POJAZD.mmd | FOLDER]...\n"
     "\n"
     "Sprawdza, czy submodele wypisane w plikach mmd są w modelach t3d/e3d, i zapisuje\n"
     "każdy brak jako jeden wiersz pliku wyniku.\n"
@@ -30,6 +31,8 @@ constexpr const char* kUsage =
     "  --data FOLDER        folder danych symulatora zamiast podanego w konfiguracji\n"
     "  --result PLIK        plik wyniku (domyślnie wynik.txt obok programu)\n"
     "  --analyse-same-cab   analizuj też kabinę o tej samej nazwie pliku co model główny\n"
+    "  --rules REGUŁY       classic: reguły klasyczne (domyślnie, albo [reguly] z\n"
+    "                       konfiguracji); simulator: tylko to, czego symulator nie znajdzie\n"
     "  --jobs N             liczba wątków, od 1 do 1024 (domyślnie wszystkie rdzenie;\n"
     "                       1 = po kolei)\n"
     "  --quiet              bez postępu na stderr\n"
@@ -38,8 +41,8 @@ constexpr const char* kUsage =
     "  POJAZD.mmd, FOLDER   tylko te pliki mmd i foldery zamiast całej instalacji\n"
     "\n"
     "Kod wyjścia: 0 brak uwag, 1 zapisano uwagi, 2 błąd konfiguracji lub wywołania,\n"
-    "130/143 przerwano (SIGINT/SIGTERM; niepełny plik wyniku jest usuwany),\n"
-    "3 przerwano drugi raz i zakończono od razu (niepełny plik wyniku może zostać).\n";
+    "130/143 przerwano (SIGINT/SIGTERM; plik wyniku zostaje bez zmian),\n"
+    "3 przerwano drugi raz, koniec od razu (plik wyniku zostaje bez zmian).\n";
 
 // A second interrupt ends the program at once, wherever it is.
 constexpr int kExitInterruptedTwice = 3;
@@ -51,6 +54,7 @@ struct CliOptions {
   std::optional<std::string> data;
   std::string result;
   bool analyse_same_cab = false;
+  std::optional<Reguly> rules;
   unsigned jobs = 0;
   bool quiet = false;
   bool help = false;
@@ -142,6 +146,16 @@ std::string parse(int argc, char** argv, CliOptions& o) {
       if (o.result.empty()) return "Pusta wartość opcji --result";
     } else if (a == "--analyse-same-cab") {
       o.analyse_same_cab = true;
+    } else if (a == "--rules") {
+      std::string v;
+      if (!value(v)) return "Brak wartości opcji --rules";
+      if (v == "classic") {
+        o.rules = Reguly::kKlasyczne;
+      } else if (v == "simulator") {
+        o.rules = Reguly::kSymulator;
+      } else {
+        return "Nieznane reguły: " + v + " (classic albo simulator)";
+      }
     } else if (a == "--jobs") {
       std::string v;
       if (!value(v)) return "Brak wartości opcji --jobs";
@@ -198,8 +212,13 @@ int cli_main(int argc, char** argv) {
   SilentMessages silent;
   // With --data the configuration only gives the skipped cab prefixes, when there is one.
   const bool own_data = o.data.has_value();
-  const StartupResult start = uruchom(state, folder, ini, fs, *codec,
-                                      own_data ? static_cast<MessageSink&>(silent) : messages);
+  const StartupResult start =
+      uruchom(state, folder, ini, fs, *codec,
+              own_data ? static_cast<MessageSink&>(silent) : messages, o.rules);
+  if (own_data && state.reguly_nieznane) {
+    messages.show_message(msg_nieznane_reguly(state.reguly_wartosc));
+    return 2;
+  }
   if (own_data) {
     state.sciezka_dostepu = *o.data;
     if (!state.sciezka_dostepu.empty() && state.sciezka_dostepu.back() != kSeparator)
@@ -216,9 +235,9 @@ int cli_main(int argc, char** argv) {
     return 2;
   }
   if (!o.result.empty()) {
-    // The simulator's files are never changed.
-    if (lies_within(fs, o.result, {state.sciezka_dostepu})) {
-      messages.show_message("Plik wyniku nie może leżeć w folderze danych symulatora: " + o.result);
+    if (const std::string refused = sprawdz_plik_wyniku(fs, o.result, state.sciezka_dostepu);
+        !refused.empty()) {
+      messages.show_message(refused);
       return 2;
     }
     state.plik_wyniku = o.result;
@@ -254,8 +273,7 @@ int cli_main(int argc, char** argv) {
       sig != 0 &&
       (outcome.status == RunStatus::kStopped || outcome.status == RunStatus::kResultFileError)) {
     if (outcome.status == RunStatus::kStopped)
-      observer.error("Analiza przerwana; niepełny plik wyniku został usunięty: " +
-                     state.plik_wyniku);
+      observer.error("Analiza przerwana; plik wyniku nie został zmieniony: " + state.plik_wyniku);
     return 128 + sig;
   }
   switch (outcome.status) {

@@ -34,7 +34,7 @@ class RunObserver {
   /// Something the user must act on (the result file cannot be written).
   virtual void error(const std::string& text) = 0;
   /// Asked before each vehicle file: true ends the run there (window closed,
-  /// a signal), and the result file, being partial, is removed.
+  /// a signal), and the old result file stays as it was.
   virtual bool stop_requested() { return false; }
   /// Asked on the run's thread every StopRequest::kAskEvery or so while a
   /// vehicle file is being read (a window handles its events here): true
