@@ -154,6 +154,9 @@ BlokMaskami skanuj_blok(std::string_view block, LineEnds ends, std::uint64_t pie
     codec.decode_append(piece, out);
   };
   const std::size_t n = block.size();
+  // A line of two bytes with its end gives at most four rows: only a block
+  // that may reach the limit counts them line by line.
+  const bool near_most_rows = w.wiersze() + 2 * n >= most_rows;
   const std::size_t words = m.firsts.size();
   std::size_t stop = n;
   std::size_t first = 0;  // the first piece of the line of the byte looked at
@@ -190,7 +193,8 @@ BlokMaskami skanuj_blok(std::string_view block, LineEnds ends, std::uint64_t pie
       break;
     }
     skanuj_surowa(block, m, first, e, Zrodlo{0, pierwsza_linia + line_ends.before(first)}, w, text);
-    if (w.wiersze() > most_rows) break;  // past the budget's rows, as line by line
+    if (near_most_rows && w.wiersze() > most_rows)
+      break;  // past the budget's rows, as line by line
     // On after the line's end.
     const std::size_t at = end + 1;
     if (at / 64 != word) {
