@@ -468,6 +468,51 @@ class WindowsTest : public QObject {
     QVERIFY(sink.shown.empty());
   }
 
+  // The last vehicle's model parts include each other ten times a level: the
+  // close reaches the window while that one file is read, and stops it there.
+  void closingWhileOneVehicleFileIsReadStopsWithinIt() {
+    QTemporaryDir folder;
+    const QString dane = folder.filePath(QStringLiteral("dane/Dynamic/a"));
+    QVERIFY(QDir().mkpath(dane));
+    write_file(folder.filePath(QStringLiteral("kirsal.ini")),
+               "[sciezka_dostepu]\r\n" + folder.filePath(QStringLiteral("dane")).toUtf8() + "\r\n");
+    write_file(dane + QStringLiteral("/v.mmd"), "models: m.t3d\r\nanimbrakprefix: brak\r\n");
+    write_file(dane + QStringLiteral("/m.t3d"), "include Dynamic/a/p1.t3d end\r\n");
+    for (int k = 1; k < 20; ++k) {
+      QByteArray part;
+      for (int i = 0; i < 10; ++i)
+        part += "include Dynamic/a/p" + QByteArray::number(k + 1) + ".t3d end\r\n";
+      write_file(dane + QStringLiteral("/p%1.t3d").arg(k), part);
+    }
+    const QString wynik = folder.filePath(QStringLiteral("wynik.txt"));
+    const QByteArray old = "Plik: z poprzedniego przebiegu\r\n";
+    write_file(wynik, old);
+    kirsal::test::RecordingMessages sink;
+    Form1Options o;
+    o.folder_programu = folder.path().toStdString();
+    o.plik_ini = folder.filePath(QStringLiteral("kirsal.ini")).toStdString();
+    o.plik_wyniku = wynik.toStdString();
+    o.messages = &sink;
+    Form1 form(o);
+    form.zaladuj();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, [&] {
+      if (form.running() && form.isVisible() && form.label2()->text().endsWith("v.mmd"))
+        form.close();
+    });
+    probe.start();
+    QTest::mouseClick(form.command1(), Qt::LeftButton);
+    probe.stop();
+
+    QVERIFY(!form.running());
+    QVERIFY(!form.wyniki());
+    QCOMPARE(read_all(wynik), old);
+    QVERIFY(sink.shown.empty());
+  }
+
   void closingWithTheHelpWindowOpenDuringARun() {
     QTemporaryDir folder;
     kirsal::test::RecordingMessages sink;
