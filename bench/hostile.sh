@@ -52,6 +52,7 @@ measure() {  # measure NAME: runs the installation in $data at each --jobs value
       "$cli" --config kirsal.ini --result wynik.txt --quiet --jobs "$j") 2> stderr.txt &&
       status=0 || status=$?
     read -r secs kb < <(tail -1 time.txt)
+    [[ $status = 137 ]] && sleep 2  # a killed run of gigabytes takes a while to go, and its lock with it
     printf '%-44s jobs %3s  exit %3s  %7.2f s  %8.1f MB  %s lines, longest %s B; %s\n' "$name" "$j" \
       "$status" "$secs" "$(echo "$kb / 1024" | bc -l)" \
       "$( [ -f wynik.txt ] && wc -l < wynik.txt || echo 0)" \
