@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != ';'));
     }
   }
-  const bool plain = !ascii::contains_ci(bytes, "include") && bytes.find("(p") == std::string_view::npos &&
+  const bool plain = !ascii::contains_ci(bytes, "include") &&
+                     bytes.find("(p") == std::string_view::npos &&
                      bytes.find_first_of(",()") == std::string_view::npos;
   if (plain) FUZZ_CHECK(got == test::simulator_tokens(bytes));
 
