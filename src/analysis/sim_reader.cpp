@@ -98,15 +98,7 @@ class Pojazd {
 
   Uwaga uwaga(RodzajUwagi rodzaj, int kabina, const std::string& model, sim::Pozycja p) const {
     const Zrodlo z = p.zrodlo();
-    Uwaga u;
-    u.rodzaj = rodzaj;
-    u.kat = kat_;
-    u.mmd = mmd_;
-    u.model = model;
-    u.kabina = kabina;
-    u.plik_wpisu = zrodla_.plik_zrodla(z);
-    u.linia = z.linia;
-    return u;
+    return nowa_uwaga(rodzaj, kat_, mmd_, model, kabina, zrodla_.plik_zrodla(z), z.linia);
   }
   Uwaga brak_submodelu(int kabina, const Miejsce& w, std::string_view nazwa, std::string_view klucz,
                        sim::Pozycja z) const {
