@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "analysis/model_reader.h"
+#include "analysis/e3d_reader.h"
 #include "fuzz_support.h"
 #include "platform/byte_scan.h"
 #include "platform/line_cutter.h"

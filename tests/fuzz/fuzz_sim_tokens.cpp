@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs.add_file(kat + "m.t3d", "name: a\r\nname: b_on\r\n");
 
   WpisyMmd zrodla;
-  sim::PlikiPojazdu pliki(fs, kat + "v.mmd", nullptr, zrodla);
+  Budget budget(kVehicleLimits);
+  sim::PlikiPojazdu pliki(fs, kat + "v.mmd", nullptr, zrodla, budget);
   sim::Tokeny tokeny(pliki, nullptr);
   std::vector<std::string> got;
   sim::Token t;
