@@ -130,18 +130,23 @@ lines() {  # lines TEXT BYTES: LF-ended lines of TEXT, BYTES in all
   (set +o pipefail; yes "$1" | head -c "$2")
 }
 
-# A text model whose part includes the next part F times, 20 levels deep.
+# model_parts FOLDER F: the vehicle of FOLDER with a text model whose part
+# includes the next part F times, 20 levels deep.
+model_parts() {
+  local v=$1 f=$2 k
+  vehicle "$v" m.t3d
+  printf 'include Dynamic/%s/p1.t3d end\r\n' "$v" > "dane/Dynamic/$v/m.t3d"
+  for ((k = 1; k < 20; k++)); do
+    { repeat "$f" "include Dynamic/$v/p$((k + 1)).t3d end"$'\r\n'; printf 'name: kolo\r\n'; } \
+      > "dane/Dynamic/$v/p$k.t3d"
+  done
+  printf 'name: lisc\r\n' > "dane/Dynamic/$v/p20.t3d"
+}
 model_fanout() {
-  local f=$1 k name="text model parts, $1 includes a level, 20 deep"
+  local name="text model parts, $1 includes a level, 20 deep"
   wanted "$name" || return 0
   fresh
-  vehicle a m.t3d
-  printf 'include Dynamic/a/p1.t3d end\r\n' > dane/Dynamic/a/m.t3d
-  for ((k = 1; k < 20; k++)); do
-    { repeat "$f" "include Dynamic/a/p$((k + 1)).t3d end"$'\r\n'; printf 'name: kolo\r\n'; } \
-      > dane/Dynamic/a/p$k.t3d
-  done
-  printf 'name: lisc\r\n' > dane/Dynamic/a/p20.t3d
+  model_parts a "$1"
   measure "$name"
 }
 model_fanout 2
@@ -231,14 +236,7 @@ rows 1G
 # in the first vehicle then.)
 if wanted "interrupt"; then
   fresh
-  for ((v = 1; v <= 200; v++)); do
-    vehicle v$v m.t3d
-    printf 'include Dynamic/v%d/p1.t3d end\r\n' $v > dane/Dynamic/v$v/m.t3d
-    for ((k = 1; k < 20; k++)); do
-      { repeat 10 "include Dynamic/v$v/p$((k + 1)).t3d end"$'\r\n'; printf 'name: kolo\r\n'; } \
-        > dane/Dynamic/v$v/p$k.t3d
-    done
-  done
+  for ((v = 1; v <= 200; v++)); do model_parts v$v 10; done
   for second in 0 1; do
     for j in $jobs_list; do
       "$cli" --config kirsal.ini --result wynik.txt --quiet --jobs "$j" 2> stderr.txt &
