@@ -251,7 +251,7 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
     observer.progress(k, total);
     observer.process_events();
     VehicleResult r = parallel ? parallel->take(k) : analyse_one(path, opcje, fs, codec, cache);
-    for (const auto& w : r.warnings) observer.warning(w);
+    for (const auto& w : r.warnings) observer.vehicle_warning(path, w);
     for (const Uwaga& u : r.uwagi) {
       if (!dopisz_wynik(fs, codec, state.plik_wyniku, linia_wyniku(u))) {
         write_failed = true;
