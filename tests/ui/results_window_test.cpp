@@ -1,19 +1,25 @@
 // The results window, alone and as a run of the main window opens it, offscreen.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <QUrl>
 #include <QtTest>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +36,10 @@ using kirsal::RodzajUwagi;
 using kirsal::Uwaga;
 using kirsal::ui::Form1;
 using kirsal::ui::Form1Options;
+using kirsal::ui::ModelUwag;
 using kirsal::ui::OknoWynikow;
 using kirsal::ui::WynikiRunu;
+using kirsal::ui::ZbiorUwag;
 
 namespace {
 
@@ -49,37 +57,104 @@ Uwaga uwaga(RodzajUwagi r, const char* kat, const char* mmd, const char* model,
   return Uwaga{r, kat, mmd, model, submodel, klucz};
 }
 
-// Six findings in the result file's order: three vehicles of one folder share
-// one model's fault (one of them spells the model in capitals), and two
-// vehicles without a main model are each their own.
-WynikiRunu szesc_uwag() {
+WynikiRunu wyniki(const std::vector<Uwaga>& uwagi, std::size_t pliki, std::size_t modele) {
   WynikiRunu w;
   w.sciezka_dostepu = "/gry/";
   w.plik_wyniku = "/prog/wynik.txt";
-  w.uwagi = {
-      uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "a.mmd", "wagon.t3d", "drzwi",
-            "x"),
-      uwaga(RodzajUwagi::kSelfIllumFalse, "/gry/Dynamic/lok/", "lok.mmd", "kab.t3d", "lampka_on"),
-      uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "b.mmd", "WAGON.t3d", "drzwi",
-            "x"),
-      uwaga(RodzajUwagi::kBrakModeluGlownego, "/gry/Dynamic/wagony/", "c.mmd", ""),
-      uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "d.mmd", "wagon.t3d", "drzwi",
-            "x"),
-      uwaga(RodzajUwagi::kBrakModeluGlownego, "/gry/Dynamic/wagony/", "e.mmd", ""),
-  };
+  w.uwagi = ZbiorUwag(w.sciezka_dostepu);
+  for (const Uwaga& u : uwagi) w.uwagi.dodaj(u);
+  w.pliki = pliki;
+  w.modele = modele;
   return w;
 }
 
-QStringList columns(const QTreeWidgetItem* item) {
+const char* const kLampka = "lampka _on bez SelfIllum: ustaw true";
+const char* const kSubmodel = "brak submodelu: popraw nazwę we wpisie lub w modelu";
+const char* const kGlowny = "nie wczytano modelu głównego: popraw wpis models: lub dodaj plik";
+
+// Nine findings in the result file's order, out of twelve vehicle files:
+// cabs 1 and 2 of one vehicle naming one cab file; three vehicles of one
+// folder sharing one model's fault (one of them spells the model in
+// capitals); two vehicles without a main model; two models of one name in
+// two folders, each with its own fault.
+WynikiRunu dziewiec_uwag() {
+  return wyniki(
+      {
+          uwaga(RodzajUwagi::kSelfIllumFalse, "/gry/Dynamic/lok/", "lok.mmd", "kab.t3d",
+                "lampka_on"),
+          uwaga(RodzajUwagi::kSelfIllumFalse, "/gry/Dynamic/lok/", "lok.mmd", "kab.t3d",
+                "lampka_on"),
+          uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "a.mmd", "wagon.t3d", "drzwi",
+                "x"),
+          uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "b.mmd", "WAGON.t3d", "drzwi",
+                "x"),
+          uwaga(RodzajUwagi::kBrakModeluGlownego, "/gry/Dynamic/wagony/", "c.mmd", ""),
+          uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "d.mmd", "wagon.t3d", "drzwi",
+                "x"),
+          uwaga(RodzajUwagi::kBrakModeluGlownego, "/gry/Dynamic/wagony/", "e.mmd", ""),
+          uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/x/", "x.mmd", "kabina.t3d", "pulpit",
+                "p:"),
+          uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/y/", "y.mmd", "kabina.t3d", "pulpit",
+                "p:"),
+      },
+      12, 5);
+}
+
+const QString kDziewiec =
+    QStringLiteral("Sprawdzono 12 plików pojazdów i 5 modeli. 9 uwag w 8 plikach pojazdów");
+
+QStringList columns(const QModelIndex& row) {
   QStringList out;
-  for (int c = 0; c < item->columnCount(); ++c) out << item->text(c);
+  for (int c = 0; c < row.model()->columnCount(row.parent()); ++c)
+    out << row.siblingAtColumn(c).data().toString();
   return out;
 }
 
-QStringList first_column(const QTreeWidget* tree) {
+// The vehicle file column of the rows at the top, or of one row's children.
+QStringList pliki(const QTreeView* tree, const QModelIndex& parent = {}) {
   QStringList out;
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) out << tree->topLevelItem(i)->text(0);
+  const QAbstractItemModel* m = tree->model();
+  for (int i = 0; i < m->rowCount(parent); ++i)
+    out << m->index(i, ModelUwag::kPlik, parent).data().toString();
   return out;
+}
+
+QModelIndex wiersz(const QTreeView* tree, int row, const QModelIndex& parent = {}) {
+  return tree->model()->index(row, 0, parent);
+}
+
+void zaznacz(QTreeView* tree, std::initializer_list<int> rows) {
+  tree->selectionModel()->clearSelection();
+  for (const int r : rows)
+    tree->selectionModel()->select(wiersz(tree, r),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+// Opens the row's context menu, notes its actions and picks the one with
+// `pick` as its text (none: the menu is closed).
+QStringList z_menu(OknoWynikow& okno, const QModelIndex& row, const QString& pick = {}) {
+  QStringList texts;
+  QTimer::singleShot(0, &okno, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      texts << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (wyłączone)"));
+      if (a->text() == pick) chosen = a;
+    }
+    if (chosen) {
+      menu->setActiveAction(chosen);
+      QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+      menu->close();
+    }
+  });
+  QTreeView* t = okno.tabela();
+  const QPoint at = t->visualRect(row).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, t->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(t->viewport(), &event);
+  return texts;
 }
 
 }  // namespace
@@ -93,7 +168,7 @@ class ResultsWindowTest : public QObject {
     QVERIFY(QDir::setCurrent(kExamples));
   }
 
-  void counterUsesPolishPluralForms_data() {
+  void groupCounterUsesPolishPluralForms_data() {
     QTest::addColumn<int>("uwagi");
     QTest::addColumn<int>("pliki");
     QTest::addColumn<QString>("text");
@@ -106,145 +181,323 @@ class ResultsWindowTest : public QObject {
     QTest::newRow("2623") << 2623 << 900 << QStringLiteral("2623 uwagi w 900 plikach pojazdów");
   }
 
-  void counterUsesPolishPluralForms() {
+  void groupCounterUsesPolishPluralForms() {
     QFETCH(int, uwagi);
     QFETCH(int, pliki);
     QFETCH(QString, text);
     QCOMPARE(kirsal::ui::tekst_licznika(uwagi, pliki), text);
   }
 
-  void rowsKeepTheResultOrderAndGroupOneModelsFault() {
-    OknoWynikow okno([](const QString&) {});
-    okno.pokaz_wyniki(szesc_uwag());
-    QCOMPARE(okno.windowTitle(), QStringLiteral("Wyniki analizy"));
-    QCOMPARE(okno.licznik()->text(), QStringLiteral("6 uwag w 6 plikach pojazdów"));
-    QVERIFY(okno.komunikat()->isHidden());
-    QVERIFY(okno.ostrzezenia()->isHidden());
-
-    QTreeWidget* t = okno.tabela();
-    QCOMPARE(t->headerItem()->text(0), QStringLiteral("Plik pojazdu"));
-    QCOMPARE(columns(t->headerItem()),
-             (QStringList{"Plik pojazdu", "Model", "Submodel", "Wpis mmd", "Rodzaj"}));
-    QCOMPARE(t->topLevelItemCount(), 4);
-    // The group stands where its first finding stands.
-    QCOMPARE(columns(t->topLevelItem(0)), (QStringList{"3 uwagi w 3 plikach pojazdów", "wagon.t3d",
-                                                       "drzwi", "x", "Brak submodelu"}));
-    QCOMPARE(columns(t->topLevelItem(1)),
-             (QStringList{"Dynamic/lok/lok.mmd", "kab.t3d", "lampka_on", "",
-                          QStringLiteral("SelfIllum na False")}));
-    QCOMPARE(columns(t->topLevelItem(2)), (QStringList{"Dynamic/wagony/c.mmd", "", "", "",
-                                                       QStringLiteral("Brak modelu głównego")}));
-    QCOMPARE(t->topLevelItem(3)->text(0), QStringLiteral("Dynamic/wagony/e.mmd"));
-    for (int i = 1; i < 4; ++i) QCOMPARE(t->topLevelItem(i)->childCount(), 0);
-
-    const QTreeWidgetItem* group = t->topLevelItem(0);
-    QCOMPARE(group->childCount(), 3);
-    QCOMPARE(columns(group->child(1)),
-             (QStringList{"Dynamic/wagony/b.mmd", "WAGON.t3d", "drzwi", "x", "Brak submodelu"}));
-    QCOMPARE(group->child(0)->text(0), QStringLiteral("Dynamic/wagony/a.mmd"));
-    QCOMPARE(group->child(2)->text(0), QStringLiteral("Dynamic/wagony/d.mmd"));
-    QVERIFY(!group->isExpanded());
+  // What was checked comes first, whatever was found.
+  void theCountLineSaysWhatWasChecked_data() {
+    QTest::addColumn<int>("pliki");
+    QTest::addColumn<int>("modele");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1 1") << 1 << 1
+                         << QStringLiteral("Sprawdzono 1 plik pojazdu i 1 model. Brak uwag.");
+    QTest::newRow("2 3") << 2 << 3
+                         << QStringLiteral("Sprawdzono 2 pliki pojazdów i 3 modele. Brak uwag.");
+    QTest::newRow("5 12") << 5 << 12
+                          << QStringLiteral("Sprawdzono 5 plików pojazdów i 12 modeli. Brak uwag.");
+    QTest::newRow("22 1") << 22 << 1
+                          << QStringLiteral("Sprawdzono 22 pliki pojazdów i 1 model. Brak uwag.");
+    QTest::newRow("114 104") << 114 << 104
+                             << QStringLiteral(
+                                    "Sprawdzono 114 plików pojazdów i 104 modele. Brak uwag.");
   }
 
-  void filterByKindAndText_data() {
+  void theCountLineSaysWhatWasChecked() {
+    QFETCH(int, pliki);
+    QFETCH(int, modele);
+    QFETCH(QString, text);
+    OknoWynikow okno([](const QString&) {});
+    okno.pokaz_wyniki(wyniki({}, pliki, modele));
+    QCOMPARE(okno.licznik()->text(), text);
+    QCOMPARE(okno.komunikat()->text(),
+             QStringLiteral("Nie znaleziono żadnych uwag, więc nie ma pliku wynik.txt."));
+  }
+
+  void rowsSayWhatAndWhereAndGroupOnlyWhatSeveralFilesShare() {
+    OknoWynikow okno([](const QString&) {});
+    okno.pokaz_wyniki(dziewiec_uwag());
+    QCOMPARE(okno.windowTitle(), QStringLiteral("Wyniki analizy"));
+    QCOMPARE(okno.licznik()->text(), kDziewiec);
+    QVERIFY(okno.komunikat()->isHidden());
+
+    QTreeView* t = okno.tabela();
+    const QAbstractItemModel* m = t->model();
+    QStringList headers;
+    for (int c = 0; c < m->columnCount(); ++c)
+      headers << m->headerData(c, Qt::Horizontal).toString();
+    // The kind, the only column that says what is wrong, comes first.
+    QCOMPARE(headers, (QStringList{"Rodzaj", "Plik pojazdu", "Model", "Submodel", "Wpis mmd"}));
+
+    // Cabs 1 and 2 of one file are two rows, not a group; the group stands
+    // where its first finding stands; models of one name in two folders are
+    // told apart by their folders below the data folder.
+    QCOMPARE(pliki(t), (QStringList{"Dynamic/lok/lok.mmd", "Dynamic/lok/lok.mmd",
+                                    "3 uwagi w 3 plikach pojazdów", "Dynamic/wagony/c.mmd",
+                                    "Dynamic/wagony/e.mmd", "Dynamic/x/x.mmd", "Dynamic/y/y.mmd"}));
+    QCOMPARE(columns(wiersz(t, 0)),
+             (QStringList{kLampka, "Dynamic/lok/lok.mmd", "kab.t3d", "lampka_on", ""}));
+    QCOMPARE(columns(wiersz(t, 2)),
+             (QStringList{kSubmodel, "3 uwagi w 3 plikach pojazdów", "wagon.t3d", "drzwi", "x"}));
+    QVERIFY(
+        wiersz(t, 2).siblingAtColumn(ModelUwag::kPlik).data(Qt::FontRole).value<QFont>().bold());
+    QCOMPARE(columns(wiersz(t, 3)), (QStringList{kGlowny, "Dynamic/wagony/c.mmd", "", "", ""}));
+    QCOMPARE(columns(wiersz(t, 5)),
+             (QStringList{kSubmodel, "Dynamic/x/x.mmd", "Dynamic/x/kabina.t3d", "pulpit", "p:"}));
+    QCOMPARE(wiersz(t, 6).siblingAtColumn(ModelUwag::kModel).data().toString(),
+             QStringLiteral("Dynamic/y/kabina.t3d"));
+    for (int i : {0, 1, 3, 4, 5, 6}) QCOMPARE(m->rowCount(wiersz(t, i)), 0);
+
+    const QModelIndex group = wiersz(t, 2);
+    QCOMPARE(pliki(t, group),
+             (QStringList{"Dynamic/wagony/a.mmd", "Dynamic/wagony/b.mmd", "Dynamic/wagony/d.mmd"}));
+    QCOMPARE(columns(m->index(1, 0, group)),
+             (QStringList{kSubmodel, "Dynamic/wagony/b.mmd", "WAGON.t3d", "drzwi", "x"}));
+    QVERIFY(!t->isExpanded(group));
+    QCOMPARE(wiersz(t, 3).siblingAtColumn(ModelUwag::kPlik).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("/gry/Dynamic/wagony/c.mmd"));
+  }
+
+  void filterByKindAndTextAfterAPauseInTyping_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("counter");
-    const QString all = QStringLiteral("6 uwag w 6 plikach pojazdów");
+    const QString group = QStringLiteral("3 uwagi w 3 plikach pojazdów");
     QTest::newRow("main model") << 1 << QString()
                                 << QStringList{"Dynamic/wagony/c.mmd", "Dynamic/wagony/e.mmd"}
-                                << all + QStringLiteral("; pokazane: 2");
+                                << kDziewiec + QStringLiteral("; pokazane: 2");
     QTest::newRow("cab model") << 2 << QString() << QStringList{}
-                               << all + QStringLiteral("; pokazane: 0");
+                               << kDziewiec + QStringLiteral("; pokazane: 0");
     QTest::newRow("submodel") << 3 << QString()
-                              << QStringList{QStringLiteral("3 uwagi w 3 plikach pojazdów")}
-                              << all + QStringLiteral("; pokazane: 3");
-    QTest::newRow("lamp") << 4 << QString() << QStringList{"Dynamic/lok/lok.mmd"}
-                          << all + QStringLiteral("; pokazane: 1");
-    // Text in any letter case, in any column; a group of one is a plain row.
-    QTest::newRow("text in a path")
-        << 0 << QStringLiteral("B.MMD") << QStringList{"Dynamic/wagony/b.mmd"}
-        << all + QStringLiteral("; pokazane: 1");
-    QTest::newRow("text in a kind")
-        << 0 << QStringLiteral("selfillum") << QStringList{"Dynamic/lok/lok.mmd"}
-        << all + QStringLiteral("; pokazane: 1");
+                              << QStringList{group, "Dynamic/x/x.mmd", "Dynamic/y/y.mmd"}
+                              << kDziewiec + QStringLiteral("; pokazane: 5");
+    QTest::newRow("lamp") << 4 << QString()
+                          << QStringList{"Dynamic/lok/lok.mmd", "Dynamic/lok/lok.mmd"}
+                          << kDziewiec + QStringLiteral("; pokazane: 2");
+    // Text in any letter case, in any column, as the column shows it.
+    QTest::newRow("text in a path") << 0 << QStringLiteral("B.MMD") << QStringList{group}
+                                    << kDziewiec + QStringLiteral("; pokazane: 1");
+    QTest::newRow("text in a kind") << 0 << QStringLiteral("selfillum")
+                                    << QStringList{"Dynamic/lok/lok.mmd", "Dynamic/lok/lok.mmd"}
+                                    << kDziewiec + QStringLiteral("; pokazane: 2");
+    QTest::newRow("text in a model's folder")
+        << 0 << QStringLiteral("y/kab") << QStringList{"Dynamic/y/y.mmd"}
+        << kDziewiec + QStringLiteral("; pokazane: 1");
+    QTest::newRow("Polish letters")
+        << 0 << QStringLiteral("NAZWĘ") << QStringList{group, "Dynamic/x/x.mmd", "Dynamic/y/y.mmd"}
+        << kDziewiec + QStringLiteral("; pokazane: 5");
     QTest::newRow("kind and text")
         << 1 << QStringLiteral("e.mmd") << QStringList{"Dynamic/wagony/e.mmd"}
-        << all + QStringLiteral("; pokazane: 1");
-    QTest::newRow("blanks only") << 0 << QStringLiteral("  ") << QStringList{} << all;
+        << kDziewiec + QStringLiteral("; pokazane: 1");
+    QTest::newRow("nothing") << 0 << QStringLiteral("zzz") << QStringList{}
+                             << kDziewiec + QStringLiteral("; pokazane: 0");
   }
 
-  void filterByKindAndText() {
+  void filterByKindAndTextAfterAPauseInTyping() {
     QFETCH(int, kind);
     QFETCH(QString, text);
     QFETCH(QStringList, rows);
     QFETCH(QString, counter);
     OknoWynikow okno([](const QString&) {});
-    okno.pokaz_wyniki(szesc_uwag());
+    okno.pokaz_wyniki(dziewiec_uwag());
     QCOMPARE(okno.filtr_rodzaju()->count(), 5);
     QCOMPARE(okno.filtr_rodzaju()->itemText(4), QStringLiteral("Zły SelfIllum lampki"));
     okno.filtr_rodzaju()->setCurrentIndex(kind);
-    QTest::keyClicks(okno.filtr_tekstu(), text);
-    if (!text.trimmed().isEmpty() || kind != 0) {
-      QCOMPARE(first_column(okno.tabela()), rows);
-    } else {
-      QCOMPARE(okno.tabela()->topLevelItemCount(), 4);
+    okno.filtr_tekstu()->insert(text);
+    if (kind == 0) {
+      // Typing goes on: the rows wait for the pause.
+      QCOMPARE(okno.tabela()->model()->rowCount(), 7);
     }
+    QTRY_COMPARE(pliki(okno.tabela()), rows);
     QCOMPARE(okno.licznik()->text(), counter);
+    if (text == QStringLiteral("B.MMD")) {
+      // A group's row stays with those of its findings that hold the text.
+      QCOMPARE(pliki(okno.tabela(), wiersz(okno.tabela(), 0)), QStringList{"Dynamic/wagony/b.mmd"});
+    }
 
     // Cleared, everything is back.
     okno.filtr_rodzaju()->setCurrentIndex(0);
     okno.filtr_tekstu()->clear();
-    QCOMPARE(okno.tabela()->topLevelItemCount(), 4);
-    QCOMPARE(okno.licznik()->text(), QStringLiteral("6 uwag w 6 plikach pojazdów"));
+    QTRY_COMPARE(okno.tabela()->model()->rowCount(), 7);
+    QCOMPARE(okno.licznik()->text(), kDziewiec);
   }
 
-  void aRunWithoutFindingsSaysSoAndListsUnreadableFiles() {
+  void aHeaderSortsAndTheResultOrderComesBack() {
     OknoWynikow okno([](const QString&) {});
-    WynikiRunu w;
-    w.plik_wyniku = "/prog/wynik.txt";
-    w.ostrzezenia = {"Nie można odczytać pliku: /gry/Dynamic/x.mmd"};
-    okno.pokaz_wyniki(w);
+    okno.pokaz_wyniki(dziewiec_uwag());
     okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&okno));
-    QVERIFY(okno.komunikat()->isVisible());
-    QCOMPARE(okno.komunikat()->text(),
-             QStringLiteral("Nie znaleziono żadnych uwag, więc nie ma pliku wynik.txt."));
-    QVERIFY(!okno.tabela()->isVisible());
-    QVERIFY(!okno.filtr_tekstu()->isVisible());
-    QVERIFY(!okno.otworz_wynik()->isEnabled());
-    QVERIFY(okno.ostrzezenia()->isVisible());
-    QCOMPARE(okno.findChild<QLabel*>(QStringLiteral("Ostrzezenia"))->text(),
-             QStringLiteral("Ostrzeżenia (1), na przykład pliki, których nie udało się odczytać:"));
-    QCOMPARE(okno.ostrzezenia()->count(), 1);
-    QCOMPARE(okno.ostrzezenia()->item(0)->text(),
-             QStringLiteral("Nie można odczytać pliku: /gry/Dynamic/x.mmd"));
+    QTreeView* t = okno.tabela();
+    QHeaderView* h = t->header();
+    auto click = [&](int column) {
+      QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                        QPoint(h->sectionViewportPosition(column) + 5, h->height() / 2));
+    };
+    const QStringList order = pliki(t);
+    zaznacz(t, {3});  // c.mmd
+
+    click(ModelUwag::kPlik);
+    QCOMPARE(h->sortIndicatorSection(), int(ModelUwag::kPlik));
+    QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(pliki(t), order);  // the result file is in the vehicle paths' order
+    click(ModelUwag::kPlik);
+    QCOMPARE(pliki(t), (QStringList{"Dynamic/y/y.mmd", "Dynamic/x/x.mmd", "Dynamic/wagony/e.mmd",
+                                    "3 uwagi w 3 plikach pojazdów", "Dynamic/wagony/c.mmd",
+                                    "Dynamic/lok/lok.mmd", "Dynamic/lok/lok.mmd"}));
+    // A group's findings are sorted too; the selection follows its row.
+    QCOMPARE(pliki(t, wiersz(t, 3)),
+             (QStringList{"Dynamic/wagony/d.mmd", "Dynamic/wagony/b.mmd", "Dynamic/wagony/a.mmd"}));
+    QCOMPARE(okno.zaznaczone_pojazdy(), std::vector<std::string>{"/gry/Dynamic/wagony/c.mmd"});
+    click(ModelUwag::kPlik);
+    QVERIFY(!h->isSortIndicatorShown());
+    QCOMPARE(pliki(t), order);
+    QCOMPARE(pliki(t, wiersz(t, 2)),
+             (QStringList{"Dynamic/wagony/a.mmd", "Dynamic/wagony/b.mmd", "Dynamic/wagony/d.mmd"}));
+
+    // Ties keep the result file's order; letter case is ignored.
+    click(ModelUwag::kRodzaj);
+    QCOMPARE(t->model()->index(0, ModelUwag::kRodzaj).data().toString(),
+             QString::fromUtf8(kSubmodel));
+    QCOMPARE(pliki(t), (QStringList{"3 uwagi w 3 plikach pojazdów", "Dynamic/x/x.mmd",
+                                    "Dynamic/y/y.mmd", "Dynamic/lok/lok.mmd", "Dynamic/lok/lok.mmd",
+                                    "Dynamic/wagony/c.mmd", "Dynamic/wagony/e.mmd"}));
+    // A filter keeps the order.
+    okno.filtr_rodzaju()->setCurrentIndex(3);
+    QCOMPARE(pliki(t),
+             (QStringList{"3 uwagi w 3 plikach pojazdów", "Dynamic/x/x.mmd", "Dynamic/y/y.mmd"}));
+  }
+
+  void keysOfAnIssuesList() {
+    std::vector<std::vector<std::string>> runs;
+    OknoWynikow okno([](const QString&) {});
+    okno.ustaw_sprawdzanie([&](const std::vector<std::string>& p) { runs.push_back(p); });
+    okno.pokaz_wyniki(dziewiec_uwag());
+    okno.show();
+    okno.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&okno));
+    QTreeView* t = okno.tabela();
+
+    // The table has the keyboard first, at the first row, nothing selected.
+    QCOMPARE(QApplication::focusWidget(), t);
+    QCOMPARE(t->currentIndex().row(), 0);
+    QVERIFY(!t->selectionModel()->hasSelection());
+    // F5 without a selection runs as last time; with one, checks its vehicle files again.
+    QTest::keyClick(t, Qt::Key_F5);
+    zaznacz(t, {2, 3, 5});
+    QTest::keyClick(t, Qt::Key_F5);
+    QCOMPARE(runs, (std::vector<std::vector<std::string>>{
+                       {},
+                       {"/gry/Dynamic/wagony/a.mmd", "/gry/Dynamic/wagony/b.mmd",
+                        "/gry/Dynamic/wagony/c.mmd", "/gry/Dynamic/wagony/d.mmd",
+                        "/gry/Dynamic/x/x.mmd"}}));
+
+    // Ctrl+C copies the selected rows as their lines of the result file, a group's all.
+    QApplication::clipboard()->clear();
+    zaznacz(t, {3, 2});
+    QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(
+        QApplication::clipboard()->text(),
+        QStringLiteral(
+            "Plik: /gry/Dynamic/wagony/a.mmd Plik t3d: wagon.t3d Brak submodelu: drzwi z wpisu "
+            "mmd: x\n"
+            "Plik: /gry/Dynamic/wagony/b.mmd Plik t3d: WAGON.t3d Brak submodelu: drzwi z wpisu "
+            "mmd: x\n"
+            "Plik: /gry/Dynamic/wagony/c.mmd Brak definicji głównego modelu lub brak pliku t3d "
+            "z głównym modelem.\n"
+            "Plik: /gry/Dynamic/wagony/d.mmd Plik t3d: wagon.t3d Brak submodelu: drzwi z wpisu "
+            "mmd: x\n"));
+
+    // Down from the search box enters the list; Escape clears the filter,
+    // then closes the window.
+    QTest::keyClicks(okno.filtr_tekstu(), QStringLiteral("wagony"));
+    QTest::keyClick(okno.filtr_tekstu(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), t);
+    QCOMPARE(pliki(t), (QStringList{"3 uwagi w 3 plikach pojazdów", "Dynamic/wagony/c.mmd",
+                                    "Dynamic/wagony/e.mmd"}));
+    QVERIFY(t->currentIndex().isValid());
+    okno.filtr_rodzaju()->setCurrentIndex(1);
+    QTest::keyClick(t, Qt::Key_Escape);
+    QVERIFY(okno.isVisible());
+    QCOMPARE(okno.filtr_tekstu()->text(), QString());
+    QCOMPARE(okno.filtr_rodzaju()->currentIndex(), 0);
+    QCOMPARE(t->model()->rowCount(), 7);
+    QCOMPARE(okno.licznik()->text(), kDziewiec);
+    QTest::keyClick(okno.filtr_tekstu(), Qt::Key_Escape);
+    QVERIFY(!okno.isVisible());
+  }
+
+  void aRowsMenuOpensCopiesAndChecksAgain() {
+    QStringList opened;
+    std::vector<std::vector<std::string>> runs;
+    OknoWynikow okno([&](const QString& path) { opened << path; });
+    okno.ustaw_sprawdzanie([&](const std::vector<std::string>& p) { runs.push_back(p); });
+    WynikiRunu w = dziewiec_uwag();
+    w.uwagi.dodaj(uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/z/", "z.mmd",
+                        "modele\\kabina.t3d", "fotel", "f:"));
+    okno.pokaz_wyniki(std::move(w));
+    okno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&okno));
+    QTreeView* t = okno.tabela();
+
+    const QStringList actions = z_menu(okno, wiersz(t, 7));
+    QCOMPARE(actions,
+             (QStringList{QStringLiteral("Otwórz &plik pojazdu"),
+                          QStringLiteral("Otwórz &folder pojazdu"),
+                          QStringLiteral("Otwórz folder &modelu"), QStringLiteral("&Kopiuj"),
+                          QStringLiteral("&Sprawdź ponownie ten pojazd")}));
+    // The row clicked is the one selected.
+    QCOMPARE(okno.zaznaczone_pojazdy(), std::vector<std::string>{"/gry/Dynamic/z/z.mmd"});
+    z_menu(okno, wiersz(t, 7), QStringLiteral("Otwórz &plik pojazdu"));
+    z_menu(okno, wiersz(t, 7), QStringLiteral("Otwórz &folder pojazdu"));
+    z_menu(okno, wiersz(t, 7), QStringLiteral("Otwórz folder &modelu"));
+    QCOMPARE(opened,
+             (QStringList{"/gry/Dynamic/z/z.mmd", "/gry/Dynamic/z/", "/gry/Dynamic/z/modele/"}));
+    QApplication::clipboard()->clear();
+    z_menu(okno, wiersz(t, 7), QStringLiteral("&Kopiuj"));
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("Plik: /gry/Dynamic/z/z.mmd Plik t3d: modele\\kabina.t3d Brak "
+                            "submodelu: fotel z wpisu mmd: f:\n"));
+    z_menu(okno, wiersz(t, 7), QStringLiteral("&Sprawdź ponownie ten pojazd"));
+    QCOMPARE(runs, std::vector<std::vector<std::string>>{{"/gry/Dynamic/z/z.mmd"}});
+
+    // A group's row: its model's folder, no vehicle of its own; several
+    // vehicle files selected are checked again together.
+    QCOMPARE(z_menu(okno, wiersz(t, 2)),
+             (QStringList{QStringLiteral("Otwórz &plik pojazdu (wyłączone)"),
+                          QStringLiteral("Otwórz &folder pojazdu (wyłączone)"),
+                          QStringLiteral("Otwórz folder &modelu"), QStringLiteral("&Kopiuj"),
+                          QStringLiteral("&Sprawdź ponownie zaznaczone pojazdy (3)")}));
+    // No model name, no model folder.
+    QCOMPARE(z_menu(okno, wiersz(t, 3))[2], QStringLiteral("Otwórz folder &modelu (wyłączone)"));
   }
 
   void rowsAndButtonsOpenFoldersAndTheResultFile() {
     QStringList opened;
     OknoWynikow okno([&](const QString& path) { opened << path; });
-    okno.pokaz_wyniki(szesc_uwag());
+    okno.pokaz_wyniki(dziewiec_uwag());
     okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&okno));
-    QTreeWidget* t = okno.tabela();
+    QTreeView* t = okno.tabela();
     t->setFocus();
 
     // Enter on a group's row opens and closes it.
-    QCOMPARE(t->currentItem(), t->topLevelItem(0));
+    t->setCurrentIndex(wiersz(t, 2));
     QTest::keyClick(t, Qt::Key_Return);
-    QVERIFY(t->topLevelItem(0)->isExpanded());
+    QVERIFY(t->isExpanded(wiersz(t, 2)));
     QTest::keyClick(t, Qt::Key_Enter);
-    QVERIFY(!t->topLevelItem(0)->isExpanded());
+    QVERIFY(!t->isExpanded(wiersz(t, 2)));
     QVERIFY(opened.isEmpty());
 
     // Enter on a finding's row opens its vehicle's folder, and so does a double click.
-    t->setCurrentItem(t->topLevelItem(1));
+    t->setCurrentIndex(wiersz(t, 0));
     QTest::keyClick(t, Qt::Key_Return);
     QCOMPARE(opened, QStringList{"/gry/Dynamic/lok/"});
-    t->topLevelItem(0)->setExpanded(true);
-    const QRect child = t->visualItemRect(t->topLevelItem(0)->child(2));
+    t->setExpanded(wiersz(t, 2), true);
+    const QRect child = t->visualRect(wiersz(t, 2, wiersz(t, 2)));
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, child.center());
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, child.center());
     QCOMPARE(opened, (QStringList{"/gry/Dynamic/lok/", "/gry/Dynamic/wagony/"}));
@@ -261,6 +514,29 @@ class ResultsWindowTest : public QObject {
     QVERIFY(!okno.isVisible());
   }
 
+  void aRunWithoutFindingsSaysSoAndListsItsWarningsBelowTheDataFolder() {
+    OknoWynikow okno([](const QString&) {});
+    WynikiRunu w = wyniki({}, 3, 2);
+    w.ostrzezenia = {"Nie można odczytać pliku: /gry/Dynamic/x.mmd"};
+    okno.pokaz_wyniki(std::move(w));
+    okno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&okno));
+    QVERIFY(okno.komunikat()->isVisible());
+    QCOMPARE(okno.komunikat()->text(),
+             QStringLiteral("Nie znaleziono żadnych uwag, więc nie ma pliku wynik.txt."));
+    QVERIFY(!okno.tabela()->isVisible());
+    QVERIFY(!okno.filtr_tekstu()->isVisible());
+    QVERIFY(!okno.otworz_wynik()->isEnabled());
+    QVERIFY(okno.ostrzezenia()->isVisible());
+    QCOMPARE(okno.findChild<QLabel*>(QStringLiteral("Ostrzezenia"))->text(),
+             QStringLiteral("Ostrzeżenia (1), na przykład pliki, których nie udało się odczytać:"));
+    QCOMPARE(okno.ostrzezenia()->count(), 1);
+    QCOMPARE(okno.ostrzezenia()->item(0)->text(),
+             QStringLiteral("Nie można odczytać pliku: Dynamic/x.mmd"));
+    QCOMPARE(okno.ostrzezenia()->item(0)->toolTip(),
+             QStringLiteral("Nie można odczytać pliku: /gry/Dynamic/x.mmd"));
+  }
+
   void aRunOnTheSampleOpensTheResultsBesideTheMainWindow() {
     QTemporaryDir folder;
     RecordingSink sink;
@@ -271,21 +547,17 @@ class ResultsWindowTest : public QObject {
     QVERIFY(!form.wyniki());
 
     QStringList titles, labels;
-    QTimer probe;
-    probe.setInterval(0);
-    connect(&probe, &QTimer::timeout, [&] {
-      if (!form.running()) return;
-      if (!titles.contains(form.windowTitle())) titles << form.windowTitle();
+    connect(&form, &QWidget::windowTitleChanged, [&](const QString& t) {
+      titles << t;
       labels << form.label2()->text();
     });
-    probe.start();
     // Enter on the focused "Analiza" starts the run.
     QCOMPARE(QApplication::focusWidget(), form.command1());
     QTest::keyClick(form.command1(), Qt::Key_Return);
-    probe.stop();
 
     // The caption counts the files; the labels keep their own texts.
-    QVERIFY(titles.contains(QStringLiteral("Sprawdzanie submodeli wypisanych w mmd (2 / 4)")));
+    QVERIFY(titles.contains(QStringLiteral("Sprawdzanie submodeli wypisanych w mmd (0 / 4)")));
+    QVERIFY(titles.contains(QStringLiteral("Sprawdzanie submodeli wypisanych w mmd (4 / 4)")));
     for (const QString& l : labels)
       QVERIFY(l.isEmpty() || l.startsWith(QStringLiteral("Czytam plik: ")));
     QCOMPARE(form.windowTitle(), QStringLiteral("Sprawdzanie submodeli wypisanych w mmd"));
@@ -297,36 +569,70 @@ class ResultsWindowTest : public QObject {
     QVERIFY(!okno->isModal());
     QVERIFY(okno->frameGeometry().left() > form.frameGeometry().right() ||
             okno->frameGeometry().right() < form.frameGeometry().left());
-    QCOMPARE(okno->licznik()->text(), QStringLiteral("8 uwag w 3 plikach pojazdów"));
-    QTreeWidget* t = okno->tabela();
-    QCOMPARE(first_column(t),
-             (QStringList{"Dynamic/elektryczne/ET22/et22.mmd", "2 uwagi w 1 pliku pojazdu",
+    QCOMPARE(okno->licznik()->text(),
+             QStringLiteral("Sprawdzono 4 pliki pojazdów i 6 modeli. 8 uwag w 3 plikach pojazdów"));
+    QTreeView* t = okno->tabela();
+    QCOMPARE(pliki(t),
+             (QStringList{"Dynamic/elektryczne/ET22/et22.mmd", "Dynamic/elektryczne/ET22/et22.mmd",
+                          "Dynamic/elektryczne/ET22/et22.mmd", "Dynamic/spalinowe/SM42/sm42.mmd",
                           "Dynamic/spalinowe/SM42/sm42.mmd", "Dynamic/spalinowe/SM42/sm42.mmd",
-                          "Dynamic/spalinowe/SM42/sm42.mmd", "Dynamic/spalinowe/SM42/sm42.mmd",
+                          "Dynamic/spalinowe/SM42/sm42.mmd",
                           QStringLiteral("Dynamic/wagony/Łódź kolejka/wagon_ląd.mmd")}));
-    QCOMPARE(columns(t->topLevelItem(1)),
-             (QStringList{"2 uwagi w 1 pliku pojazdu", "et22_kabina.t3d", "wycieraczka",
-                          "wiper:", "Brak submodelu"}));
-    QCOMPARE(t->topLevelItem(1)->childCount(), 2);
+    QCOMPARE(columns(wiersz(t, 1)), (QStringList{kSubmodel, "Dynamic/elektryczne/ET22/et22.mmd",
+                                                 "et22_kabina.t3d", "wycieraczka", "wiper:"}));
     QVERIFY(sink.texts.empty());
 
-    // The next run fills the same window afresh.
-    QTest::mouseClick(form.command1(), Qt::LeftButton);
+    // The next run fills the same window afresh, and F5 there starts it.
+    okno->tabela()->selectionModel()->clearSelection();
+    QTest::keyClick(okno->tabela(), Qt::Key_F5);
     QCOMPARE(form.wyniki(), okno);
-    QCOMPARE(okno->licznik()->text(), QStringLiteral("8 uwag w 3 plikach pojazdów"));
-    QCOMPARE(t->topLevelItemCount(), 7);
+    QCOMPARE(okno->licznik()->text(),
+             QStringLiteral("Sprawdzono 4 pliki pojazdów i 6 modeli. 8 uwag w 3 plikach pojazdów"));
+    QCOMPARE(t->model()->rowCount(), 8);
 
     // Closing the main window takes the results window with it.
     form.close();
     QVERIFY(!okno->isVisible());
   }
 
-  void aRunWithoutFindingsShowsTheMessage() {
+  // A run shows where it is a few times a second, not at every file.
+  void aRunsProgressComesAtASteadyPace() {
+    kirsal::test::FakeFileSystem fs;
+    fs.add_file("/prog/kirsal.ini", "[sciezka_dostepu]\r\n/gry\r\n");
+    for (int i = 0; i < 60; ++i)
+      fs.add_file("/gry/Dynamic/p" + std::to_string(100 + i) + ".mmd", "animxprefix: x\r\n");
+    RecordingSink sink;
+    Form1Options o;
+    o.folder_programu = "/prog";
+    o.fs = &fs;
+    o.messages = &sink;
+    o.otworz = [](const QString&) {};
+    // Each reading of the clock is 10 ms later.
+    auto now = std::chrono::steady_clock::time_point();
+    o.zegar = [&now] { return now += std::chrono::milliseconds(10); };
+    Form1 form(o);
+    form.zaladuj();
+    form.show();
+    QStringList titles;
+    connect(&form, &QWidget::windowTitleChanged, [&](const QString& t) { titles << t; });
+    form.analiza();
+
+    QVERIFY2(titles.size() >= 4 && titles.size() <= 10, qPrintable(titles.join('|')));
+    QCOMPARE(titles.first(), QStringLiteral("Sprawdzanie submodeli wypisanych w mmd (0 / 60)"));
+    QCOMPARE(titles[titles.size() - 2],
+             QStringLiteral("Sprawdzanie submodeli wypisanych w mmd (60 / 60)"));
+    QCOMPARE(
+        form.wyniki()->licznik()->text(),
+        QStringLiteral("Sprawdzono 60 plików pojazdów i 0 modeli. 60 uwag w 60 plikach pojazdów"));
+    form.close();
+  }
+
+  void anEmptyDynamicSaysNoVehicleFileWasFound() {
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("puste/Dynamic/grupa")));
     const QString ini = folder.filePath(QStringLiteral("kirsal.ini"));
-    write_file(
-        ini, "[sciezka_dostepu]\r\n" + folder.filePath(QStringLiteral("puste")).toUtf8() + "\r\n");
+    const QString dane = folder.filePath(QStringLiteral("puste"));
+    write_file(ini, "[sciezka_dostepu]\r\n" + dane.toUtf8() + "\r\n");
     const QString wynik = folder.filePath(QStringLiteral("wynik.txt"));
     write_file(wynik, "Plik: z poprzedniego przebiegu\r\n");
     RecordingSink sink;
@@ -340,18 +646,24 @@ class ResultsWindowTest : public QObject {
     QVERIFY(!QFile::exists(wynik));
     QVERIFY(form.wyniki());
     QVERIFY(form.wyniki()->isVisible());
+    QCOMPARE(form.wyniki()->licznik()->text(),
+             QStringLiteral("Sprawdzono 0 plików pojazdów i 0 modeli. Brak uwag."));
     QCOMPARE(form.wyniki()->komunikat()->text(),
-             QStringLiteral("Nie znaleziono żadnych uwag, więc nie ma pliku wynik.txt."));
+             QStringLiteral("Nie znaleziono żadnego pliku pojazdu (.mmd) w folderze Dynamic w %1/. "
+                            "Sprawdź, czy kirsal.ini wskazuje folder danych symulatora (pierwszy "
+                            "wiersz po [sciezka_dostepu]).")
+                 .arg(dane));
     QVERIFY(!form.wyniki()->tabela()->isVisible());
     form.close();
   }
 
-  void theRunsWarningsAreListedBesideItsFindings() {
+  void aVehicleWithAMissingIncludedFileIsNotFullyChecked() {
     kirsal::test::FakeFileSystem fs;
     fs.add_file("/prog/kirsal.ini", "[sciezka_dostepu]\r\n/gry\r\n");
     fs.add_file("/gry/Dynamic/a.mmd", "animxprefix: x\r\n");
     fs.add_file("/gry/Dynamic/b.mmd", "animxprefix: x\r\n");
     fs.read_fails.insert("/gry/Dynamic/b.mmd");
+    fs.add_file("/gry/Dynamic/c.mmd", "include brak.inc end\r\n");
     RecordingSink sink;
     Form1Options o;
     o.folder_programu = "/prog";
@@ -363,13 +675,71 @@ class ResultsWindowTest : public QObject {
     QTest::mouseClick(form.command1(), Qt::LeftButton);
     OknoWynikow* okno = form.wyniki();
     QVERIFY(okno);
-    QCOMPARE(okno->licznik()->text(), QStringLiteral("1 uwaga w 1 pliku pojazdu"));
-    QCOMPARE(first_column(okno->tabela()), QStringList{"Dynamic/a.mmd"});
-    QCOMPARE(okno->ostrzezenia()->count(), 1);
-    QCOMPARE(okno->ostrzezenia()->item(0)->text(),
-             QStringLiteral("Nie można odczytać pliku: /gry/Dynamic/b.mmd"));
+    QCOMPARE(okno->licznik()->text(),
+             QStringLiteral("Sprawdzono 3 pliki pojazdów i 0 modeli; nie w pełni sprawdzono 2 "
+                            "pliki pojazdów (ostrzeżenia poniżej). 1 uwaga w 1 pliku pojazdu"));
+    QCOMPARE(pliki(okno->tabela()), QStringList{"Dynamic/a.mmd"});
+    QListWidget* list = okno->ostrzezenia();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Nie można odczytać pliku: Dynamic/b.mmd"));
+    QCOMPARE(list->item(1)->text(),
+             QStringLiteral("Brak pliku dołączanego w Dynamic/c.mmd: Dynamic/brak.inc"));
+    // The list of warnings and the table share the room as the user drags them.
+    QCOMPARE(okno->podzial()->indexOf(okno->tabela()), 0);
+    QVERIFY(okno->podzial()->indexOf(list->parentWidget()) == 1);
+    QVERIFY(list->maximumHeight() > 10000);
     QVERIFY(fs.has("/prog/wynik.txt"));
     QVERIFY(sink.texts.empty());
+    form.close();
+  }
+
+  // A vehicle file or folder dropped on either window is checked on its
+  // own, like kirsal-cli's arguments.
+  void aDroppedVehicleFileOrFolderIsCheckedOnItsOwn() {
+    QTemporaryDir folder;
+    RecordingSink sink;
+    Form1 form(options(folder, &sink));
+    form.zaladuj();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString sm42 = kExamples + QStringLiteral("/instalacja/Dynamic/spalinowe/SM42/sm42.mmd");
+    auto drop = [](QWidget* on, const QStringList& paths) {
+      QMimeData mime;
+      QList<QUrl> urls;
+      for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+      mime.setUrls(urls);
+      QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+      QApplication::sendEvent(on, &enter);
+      QVERIFY(enter.isAccepted());
+      QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+      QApplication::sendEvent(on, &drop);
+    };
+    drop(&form, {sm42});
+    QTRY_VERIFY(form.wyniki() && !form.running());
+    OknoWynikow* okno = form.wyniki();
+    QCOMPARE(okno->licznik()->text(),
+             QStringLiteral("Sprawdzono 1 plik pojazdu i 2 modele. 4 uwagi w 1 pliku pojazdu"));
+    QFile f(folder.filePath(QStringLiteral("wynik.txt")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().count("\r\n"), 4);
+    f.close();
+
+    drop(okno, {kExamples + QStringLiteral("/instalacja/Dynamic/elektryczne")});
+    QTRY_COMPARE(
+        okno->licznik()->text(),
+        QStringLiteral("Sprawdzono 2 pliki pojazdów i 4 modele. 3 uwagi w 1 pliku pojazdu"));
+    QVERIFY(pliki(okno->tabela()).first().endsWith(QStringLiteral("/elektryczne/ET22/et22.mmd")));
+    // F5 checks the same again.
+    okno->tabela()->selectionModel()->clearSelection();
+    QTest::keyClick(okno->tabela(), Qt::Key_F5);
+    QCOMPARE(okno->model()->zbior().size(), std::size_t{3});
+
+    // What a run cannot take on its own is said, and nothing runs.
+    drop(&form, {kExamples + QStringLiteral("/kirsal.ini")});
+    QTRY_COMPARE(sink.texts.size(), std::size_t{1});
+    QCOMPARE(sink.texts[0], "To nie jest plik pojazdu (.mmd): " +
+                                QDir::toNativeSeparators(kExamples).toStdString() + "/kirsal.ini");
+    QCOMPARE(okno->model()->zbior().size(), std::size_t{3});
     form.close();
   }
 
@@ -402,7 +772,7 @@ class ResultsWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(form.windowHandle(), Qt::Key_A, Qt::AltModifier);
     QTRY_VERIFY(form.wyniki() && !form.running());
-    QCOMPARE(form.wyniki()->licznik()->text(), QStringLiteral("8 uwag w 3 plikach pojazdów"));
+    QCOMPARE(form.wyniki()->model()->zbior().size(), std::size_t{8});
     form.close();
   }
 

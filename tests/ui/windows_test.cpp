@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -495,22 +496,26 @@ class WindowsTest : public QObject {
     f.write(bytes);
   }
 
-  // Everything in the program folder `folder`, as the real program has it.
+  // Everything in the program folder `folder`, as the real program has it,
+  // but for the clock: a second passes at every reading, so that a run lets
+  // events through and shows its file at every vehicle file (the pace itself
+  // is tested with the results window).
   static Form1Options in_folder(const QString& folder, kirsal::MessageSink* sink = nullptr) {
     Form1Options o;
     o.folder_programu = folder.toStdString();
     o.messages = sink;
+    o.zegar = [now = std::chrono::steady_clock::time_point()]() mutable {
+      return now += std::chrono::seconds(1);
+    };
     return o;
   }
 
   // The configuration from the fixture folder; the result file in `folder`.
   static Form1Options options(const QTemporaryDir& folder, const QString& ini,
                               kirsal::MessageSink* sink) {
-    Form1Options o;
-    o.folder_programu = folder.path().toStdString();
+    Form1Options o = in_folder(folder.path(), sink);
     o.plik_ini = (kData + QLatin1Char('/') + ini).toStdString();
     o.plik_wyniku = folder.filePath(QStringLiteral("wynik.txt")).toStdString();
-    o.messages = sink;
     return o;
   }
 };

@@ -1,0 +1,168 @@
+#include "ui/zbior_uwag.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/file_system.h"
+#include "platform/text.h"
+
+namespace kirsal::ui {
+
+namespace {
+
+bool separator(char c) { return c == '/' || c == '\\'; }
+
+// The file name of a model name as a vehicle file writes it, where "\" and
+// "/" both separate.
+std::string_view nazwa_pliku(std::string_view nazwa) {
+  const auto at = std::find_if(nazwa.rbegin(), nazwa.rend(), separator);
+  return nazwa.substr(static_cast<std::size_t>(nazwa.rend() - at));
+}
+
+// `path` with the platform's separator for either one, "." steps left out
+// and ".." steps taken back, the way the file system walks it.
+std::string czysta(std::string_view path) {
+  std::vector<std::string_view> kroki;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !separator(path[i])) continue;
+    const std::string_view krok = path.substr(from, i - from);
+    from = i + 1;
+    // A separator at the start stays (a root, or a Windows network name).
+    if (krok == "." || (krok.empty() && !(kroki.empty() || (kroki.size() == 1 && kroki[0].empty()))))
+      continue;
+    if (krok == ".." && !kroki.empty() && kroki.back() != ".." && !kroki.back().empty()) {
+      kroki.pop_back();
+      continue;
+    }
+    kroki.push_back(krok);
+  }
+  std::string out;
+  for (std::size_t k = 0; k < kroki.size(); ++k) {
+    if (k) out += kSeparator;
+    out += kroki[k];
+  }
+  return out;
+}
+
+}  // namespace
+
+ZbiorUwag::ZbiorUwag(std::string sciezka_dostepu) : dane_(std::move(sciezka_dostepu)) { id({}); }
+
+ZbiorUwag::Id ZbiorUwag::id(std::string_view s) {
+  if (const auto it = ids_.find(s); it != ids_.end()) return it->second;
+  const auto n = static_cast<Id>(teksty_.size());
+  teksty_.emplace_back(s);
+  ids_.emplace(teksty_.back(), n);
+  return n;
+}
+
+ZbiorUwag::Id ZbiorUwag::id_pojazdu(std::string_view kat, std::string_view mmd) {
+  auto jest = [&](const Pojazd& p) {
+    return p.sciezka.size() == kat.size() + mmd.size() && p.kat == kat.size() &&
+           p.sciezka.compare(0, kat.size(), kat) == 0 &&
+           p.sciezka.compare(kat.size(), mmd.size(), mmd) == 0;
+  };
+  if (ostatni_pojazd_ < pojazdy_.size() && jest(pojazdy_[ostatni_pojazd_])) return ostatni_pojazd_;
+  std::string sciezka;
+  sciezka.reserve(kat.size() + mmd.size());
+  sciezka.append(kat).append(mmd);
+  const auto [it, nowy] = ids_pojazdow_.try_emplace(sciezka, static_cast<Id>(pojazdy_.size()));
+  if (nowy) {
+    const Id pokaz = id(pokazana(sciezka));
+    pojazdy_.push_back(Pojazd{std::move(sciezka), kat.size(), pokaz});
+  }
+  return ostatni_pojazd_ = it->second;
+}
+
+ZbiorUwag::Id ZbiorUwag::id_pliku_modelu(const Uwaga& u, Id pojazd) {
+  // The findings of one vehicle mostly name one or two models.
+  if (!wiersze_.empty()) {
+    const Wiersz& poprzedni = wiersze_.back();
+    if (poprzedni.pojazd == pojazd && tekst(poprzedni.model) == u.model)
+      return poprzedni.plik_modelu;
+  }
+  if (u.model.empty()) return id("\x01" + pojazdy_[pojazd].sciezka);
+  std::string_view model = u.model;
+  while (!model.empty() && model.back() == '#') model.remove_suffix(1);  // "lok.t3d#" reads lok.t3d
+  std::string sciezka(u.kat);
+  sciezka += model;
+  return id(fold_case(czysta(sciezka)));
+}
+
+void ZbiorUwag::dodaj(const Uwaga& u) {
+  const Id p = id_pojazdu(u.kat, u.mmd);
+  const Id plik = id_pliku_modelu(u, p);
+  wiersze_.push_back(Wiersz{p, id(u.model), id(u.submodel), id(u.klucz), plik, 0, u.rodzaj});
+  if (pojazdy_[p].uwagi++ == 0) ++z_uwagami_;
+}
+
+void ZbiorUwag::niepelny(const std::string& sciezka_pojazdu) {
+  const std::size_t kat = sciezka_pojazdu.size() - file_name_of(sciezka_pojazdu).size();
+  Pojazd& p = pojazdy_[id_pojazdu(std::string_view(sciezka_pojazdu).substr(0, kat),
+                                  std::string_view(sciezka_pojazdu).substr(kat))];
+  if (!p.niepelny) ++niepelne_;
+  p.niepelny = true;
+}
+
+void ZbiorUwag::zakoncz() {
+  // Model files by their file name: a name that two of them share is shown
+  // with its folder.
+  std::unordered_map<std::string, Id> pierwszy;  // folded file name -> first model file
+  std::unordered_map<Id, bool> dwuznaczny;       // model file -> its name is shared
+  for (const Wiersz& w : wiersze_) {
+    if (tekst(w.model).empty() || dwuznaczny.count(w.plik_modelu)) continue;
+    const std::string nazwa = fold_case(nazwa_pliku(tekst(w.plik_modelu)));
+    const auto [it, nowy] = pierwszy.try_emplace(nazwa, w.plik_modelu);
+    dwuznaczny[w.plik_modelu] = !nowy;
+    if (!nowy) dwuznaczny[it->second] = true;
+  }
+  Id z_modelu = 0, z_pojazdu = 0, pokaz = 0;
+  bool jest = false;
+  for (Wiersz& w : wiersze_) {
+    if (jest && w.model == z_modelu && w.pojazd == z_pojazdu) {
+      w.model_pokaz = pokaz;
+      continue;
+    }
+    const std::string& model = tekst(w.model);
+    pokaz = w.model;
+    if (!model.empty() && dwuznaczny[w.plik_modelu]) {
+      const Pojazd& p = pojazdy_[w.pojazd];
+      pokaz = id(pokazana(czysta(p.sciezka.substr(0, p.kat) + model)));
+    }
+    w.model_pokaz = pokaz;
+    z_modelu = w.model;
+    z_pojazdu = w.pojazd;
+    jest = true;
+  }
+}
+
+const std::string& ZbiorUwag::zlozony(Id id) const {
+  while (zlozone_.size() < teksty_.size()) zlozone_.push_back(fold_case(teksty_[zlozone_.size()]));
+  return zlozone_[id];
+}
+
+Uwaga ZbiorUwag::uwaga(std::size_t i) const {
+  const Wiersz& w = wiersze_[i];
+  const Pojazd& p = pojazdy_[w.pojazd];
+  return Uwaga{w.rodzaj,        p.sciezka.substr(0, p.kat), p.sciezka.substr(p.kat),
+               tekst(w.model), tekst(w.submodel),          tekst(w.klucz)};
+}
+
+std::string ZbiorUwag::folder_modelu(std::size_t i) const {
+  const Wiersz& w = wiersze_[i];
+  const std::string& model = tekst(w.model);
+  if (model.empty()) return {};
+  const Pojazd& p = pojazdy_[w.pojazd];
+  const std::string_view nazwa = nazwa_pliku(model);
+  return czysta(p.sciezka.substr(0, p.kat) + model.substr(0, model.size() - nazwa.size())) +
+         kSeparator;
+}
+
+std::string ZbiorUwag::pokazana(std::string_view sciezka) const {
+  if (!dane_.empty() && sciezka.size() > dane_.size() && sciezka.starts_with(dane_))
+    return std::string(sciezka.substr(dane_.size()));
+  return std::string(sciezka);
+}
+
+}  // namespace kirsal::ui
