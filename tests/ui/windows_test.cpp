@@ -384,8 +384,15 @@ class WindowsTest : public QObject {
       QVERIFY2(lines[i].endsWith('\r'), qPrintable(QString::number(i + 1)));
     for (int empty : {4, 17, 19, 32}) QCOMPARE(lines[empty - 1], QByteArray("\r"));
     QCOMPARE(lines[37], QByteArray("5) Nacisnąć przycisk Analiza. \r"));
+    // The one sentence on cab0model holds for files with cab sections and without.
+    QCOMPARE(
+        lines[17],
+        QByteArray("Pliki t3d kabin są identyfikowane jako cab1model i cab2model w plikach mmd. "
+                   "Plik z cab0model jest sprawdzany tylko w plikach mmd z sekcjami kabin "
+                   "(cab1definition:, cab2definition:, cab0definition:), dla wpisów sekcji "
+                   "cab0definition:; w pliku bez sekcji nie jest brany pod analizę.\r"));
     QCOMPARE(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex(),
-             QByteArray("1358d323451a7a9876d1252d6bd462261d73f0751e9d22862cb578d0a8cdcc61"));
+             QByteArray("37e602852f447e63cda3353b694fc3fc00903fccb99eb98bba655cd34ab77272"));
   }
 
   void pomocDuringARunHoldsTheRun() {
