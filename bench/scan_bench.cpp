@@ -11,8 +11,10 @@
 #include <fstream>
 #include <string>
 
-#include "analysis/mmd_scanner.h"
-#include "analysis/model_reader.h"
+#include "analysis/e3d_reader.h"
+#include "analysis/mmd_reader.h"
+#include "analysis/model_lookup.h"
+#include "analysis/t3d_reader.h"
 #include "platform/byte_scan.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
@@ -121,8 +123,10 @@ void BM_Masks(benchmark::State& state) {
   if (!take(state)) return;
   const std::string data = vehicle_file(16 * 1024);
   kirsal::ByteMasks masks;
+  const kirsal::LetterPair pair_list[] = {{'m', 'o'}, {'r', 'o'}};
+  const kirsal::LetterPairs pairs(pair_list);
   for (auto _ : state) {
-    kirsal::mark_line_masks(data, kirsal::LineEnds(true), masks);
+    kirsal::mark_line_masks(data, kirsal::LineEnds(true), pairs, masks);
     benchmark::DoNotOptimize(masks.blank.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));

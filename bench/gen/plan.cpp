@@ -196,7 +196,7 @@ std::string two_digits(long n) {
   return b;
 }
 
-// Most models have a binary form, as in real installations (bench/README.md).
+// Most models have a binary form, as in real installations (bench/README.md, "The generator").
 constexpr double kTextOnly = 0.2, kBinaryOnly = 0.45;  // the rest: both forms
 constexpr double kBrokenChain = 0.02;  // binary forms that are no well-formed chunk file
 

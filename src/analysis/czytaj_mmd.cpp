@@ -5,33 +5,53 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/mmd_scanner.h"
-#include "analysis/model_reader.h"
+#include "analysis/mmd_reader.h"
+#include "analysis/model_cache.h"
+#include "analysis/model_lookup.h"
 #include "platform/thread_spare.h"
 
 namespace kirsal {
 
 namespace {
 
+// The findings of one vehicle file, in the order of their lines.
 struct Raport {
   const std::string& kat;
   const std::string& mmd;
+  const WpisyMmd& w;
   std::vector<Uwaga> uwagi;
 
-  void dodaj(RodzajUwagi rodzaj, const std::string& model, const std::string& submodel = {},
-             const std::string& klucz = {}) {
-    uwagi.push_back(Uwaga{rodzaj, kat, mmd, model, submodel, klucz});
+  Uwaga& dodaj(RodzajUwagi rodzaj, int kabina, const std::string& model, Zrodlo z,
+               const Model* czytany) {
+    Uwaga& u = uwagi.emplace_back();
+    u.rodzaj = rodzaj;
+    u.kat = kat;
+    u.mmd = mmd;
+    u.model = model;
+    u.kabina = kabina;
+    u.plik_wpisu = w.plik_zrodla(z);
+    u.linia = z.linia;
+    if (czytany) u.sciezka_modelu = czytany->sciezka;
+    return u;
   }
-  void r1(const std::string& plik_modelu) { dodaj(RodzajUwagi::kBrakModeluGlownego, plik_modelu); }
-  void r2(const std::string& plik_modelu) { dodaj(RodzajUwagi::kBrakModeluKabiny, plik_modelu); }
-  void r3(const std::string& plik_modelu, const std::string& nazwa, const std::string& klucz) {
-    dodaj(RodzajUwagi::kBrakSubmodelu, plik_modelu, nazwa, klucz);
+  void brak_modelu_glownego(const std::string& model) {
+    dodaj(RodzajUwagi::kBrakModeluGlownego, kModelGlownyUwagi, model, w.zrodlo_glownego, nullptr);
   }
-  void r4(const std::string& plik_modelu, const std::string& nazwa) {
-    dodaj(RodzajUwagi::kSelfIllumFalse, plik_modelu, nazwa);
+  void brak_modelu_kabiny(int kabina, const std::string& model, Zrodlo z) {
+    dodaj(RodzajUwagi::kBrakModeluKabiny, kabina, model, z, nullptr);
   }
-  void r5(const std::string& plik_modelu, const std::string& nazwa) {
-    dodaj(RodzajUwagi::kSelfIllumTrue, plik_modelu, nazwa);
+  void brak_submodelu(int kabina, const std::string& model, const Model& czytany,
+                      const std::string& nazwa, const std::string& klucz, Zrodlo z) {
+    Uwaga& u = dodaj(RodzajUwagi::kBrakSubmodelu, kabina, model, z, &czytany);
+    u.submodel = nazwa;
+    u.klucz = klucz;
+  }
+  // A lamp's submodel lit the wrong way: kSelfIllumFalse or kSelfIllumTrue.
+  void selfillum(RodzajUwagi rodzaj, int kabina, const std::string& model, const Model& czytany,
+                 const WpisLampki& lampka) {
+    Uwaga& u = dodaj(rodzaj, kabina, model, lampka.zrodlo, &czytany);
+    u.submodel = lampka.nazwa;
+    u.klucz = lampka.klucz;
   }
 };
 
@@ -46,7 +66,9 @@ bool czy_pominac_kabine(const std::string& plik_modelu, const WpisyMmd& w,
 void sprawdz_model_glowny(const std::string& plik_modelu, const WpisyMmd& w, const Model& model,
                           Raport& raport) {
   for (const auto& wpis : w.wpisy_anim)
-    if (!model.ma_poczatek(wpis.prefiks)) raport.r3(plik_modelu, wpis.prefiks, wpis.klucz);
+    if (!model.ma_poczatek(wpis.prefiks))
+      raport.brak_submodelu(kModelGlownyUwagi, plik_modelu, model, wpis.prefiks, wpis.klucz,
+                            wpis.zrodlo);
 }
 
 // Whether cab `kabina` (a kKabina bit) has rows to check.
@@ -66,8 +88,9 @@ struct Znalezione {
   std::vector<std::size_t> sub;        // per row: the movement rows, then the lamp rows
 };
 
-void sprawdz_kabine(const std::string& plik_modelu, std::uint8_t kabina, const WpisyMmd& w,
+void sprawdz_kabine(const std::string& plik_modelu, int numer, const WpisyMmd& w,
                     const std::shared_ptr<const Model>& model, Znalezione& z, Raport& raport) {
+  const std::uint8_t kabina = kKabina(numer);
   if (z.model != model) {
     z.model = model;
     z.kabiny = 0;
@@ -81,7 +104,7 @@ void sprawdz_kabine(const std::string& plik_modelu, std::uint8_t kabina, const W
   for (std::size_t k = 0; k < w.wpisy_ruchu.size(); ++k) {
     const WpisRuchu& wpis = w.wpisy_ruchu[k];
     if ((wpis.kabiny & kabina) && znajdz(k, wpis.kabiny, wpis.nazwa) == Model::npos)
-      raport.r3(plik_modelu, wpis.nazwa, wpis.klucz);
+      raport.brak_submodelu(numer, plik_modelu, *model, wpis.nazwa, wpis.klucz, wpis.zrodlo);
   }
 
   std::vector<const WpisLampki*> brakujace;
@@ -96,38 +119,17 @@ void sprawdz_kabine(const std::string& plik_modelu, std::uint8_t kabina, const W
     // Only the first submodel of the name is compared.
     const char stan = model->selfillum(sub);
     if (stan == 0) continue;
-    if (wpis.oczekiwany == '1' && stan != '1') raport.r4(plik_modelu, wpis.nazwa);
-    if (wpis.oczekiwany == '2' && stan != '2') raport.r5(plik_modelu, wpis.nazwa);
+    if (wpis.oczekiwany == kSelfIllumOn && stan != kSelfIllumOn)
+      raport.selfillum(RodzajUwagi::kSelfIllumFalse, numer, plik_modelu, *model, wpis);
+    if (wpis.oczekiwany == kSelfIllumOff && stan != kSelfIllumOff)
+      raport.selfillum(RodzajUwagi::kSelfIllumTrue, numer, plik_modelu, *model, wpis);
   }
-  for (const auto* wpis : brakujace) raport.r3(plik_modelu, wpis->nazwa, wpis->klucz);
+  for (const auto* wpis : brakujace)
+    raport.brak_submodelu(numer, plik_modelu, *model, wpis->nazwa, wpis->klucz, wpis->zrodlo);
   z.kabiny |= kabina;
 }
 
 }  // namespace
-
-std::string linia_wyniku(const Uwaga& u) {
-  std::string linia = "Plik: " + u.kat + u.mmd;
-  switch (u.rodzaj) {
-    case RodzajUwagi::kBrakModeluGlownego:
-      linia += " Brak definicji głównego modelu lub brak pliku t3d z głównym modelem.";
-      break;
-    case RodzajUwagi::kBrakModeluKabiny:
-      linia +=
-          " Brak definicji modelu kabiny lub brak pliku t3d kabiny. Plik t3d z kabina " + u.model;
-      break;
-    case RodzajUwagi::kBrakSubmodelu:
-      linia +=
-          " Plik t3d: " + u.model + " Brak submodelu: " + u.submodel + " z wpisu mmd: " + u.klucz;
-      break;
-    case RodzajUwagi::kSelfIllumFalse:
-      linia += " Plik t3d: " + u.model + " Submodel: " + u.submodel + " ma SelfIllum na False";
-      break;
-    case RodzajUwagi::kSelfIllumTrue:
-      linia += " Plik t3d: " + u.model + " Submodel: " + u.submodel + " ma SelfIllum na True";
-      break;
-  }
-  return linia;
-}
 
 namespace {
 // The entries' storage, kept for the next vehicle file (see thread_spare.h).
@@ -150,48 +152,43 @@ std::vector<Uwaga> uwagi_mmd(const std::string& kat, const std::string& mmd,
   return uwagi;
 }
 
-std::vector<std::string> analizuj_mmd(const std::string& kat, const std::string& mmd,
-                                      const OpcjeAnalizy& opcje, Srodowisko& env) {
-  std::vector<std::string> linie;
-  for (const Uwaga& u : uwagi_mmd(kat, mmd, opcje, env)) linie.push_back(linia_wyniku(u));
-  return linie;
-}
-
 std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& mmd,
                                      const WpisyMmd& w, const OpcjeAnalizy& opcje,
                                      Srodowisko& env) {
-  Raport raport{kat, mmd, {}};
+  Raport raport{kat, mmd, w, {}};
 
   // A model is read only when entries are checked against it: nothing else
   // depends on its contents.
   if (!w.wpisy_anim.empty()) {
     const std::string& plik_modelu = w.model_glowny;
     std::shared_ptr<const Model> model;
-    if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
-                           opcje.katalog_danych);
+    if (!plik_modelu.empty()) model = czytaj_model(env, kat, plik_modelu, opcje);
     if (model && model->wczytano)
       sprawdz_model_glowny(plik_modelu, w, *model, raport);
     else
-      raport.r1(plik_modelu);
+      raport.brak_modelu_glownego(plik_modelu);
   }
 
   // Cab 0, the machine room, is checked after cab 2 in the same way.
   Znalezione znalezione;
-  const std::pair<const std::string*, std::uint8_t> kabiny[] = {
-      {&w.model_kabiny1, kKabina1}, {&w.model_kabiny2, kKabina2}, {&w.model_kabiny0, kKabina0}};
-  for (const auto& [plik, kabina] : kabiny) {
-    const std::string& plik_modelu = *plik;
-    if (!ma_wpisy(w, kabina)) continue;
+  struct Kabina {
+    const std::string& plik_modelu;
+    int numer;
+    Zrodlo zrodlo;
+  };
+  const Kabina kabiny[] = {{w.model_kabiny1, 1, w.zrodlo_kabiny1},
+                           {w.model_kabiny2, 2, w.zrodlo_kabiny2},
+                           {w.model_kabiny0, 0, w.zrodlo_kabiny0}};
+  for (const Kabina& kabina : kabiny) {
+    const std::string& plik_modelu = kabina.plik_modelu;
+    if (!ma_wpisy(w, kKabina(kabina.numer))) continue;
     if (czy_pominac_kabine(plik_modelu, w, opcje)) continue;
     std::shared_ptr<const Model> model;
-    if (!plik_modelu.empty())
-      model = czytaj_model(env.fs, env.codec, kat, plik_modelu, env.cache, env.warnings,
-                           opcje.katalog_danych);
+    if (!plik_modelu.empty()) model = czytaj_model(env, kat, plik_modelu, opcje);
     if (!model || !model->wczytano)
-      raport.r2(plik_modelu);
+      raport.brak_modelu_kabiny(kabina.numer, plik_modelu, kabina.zrodlo);
     else
-      sprawdz_kabine(plik_modelu, kabina, w, model, znalezione, raport);
+      sprawdz_kabine(plik_modelu, kabina.numer, w, model, znalezione, raport);
   }
   return std::move(raport.uwagi);
 }
@@ -203,8 +200,8 @@ bool dopisz_wynik(FileSystem& fs, const Codec& codec, const std::string& plik_wy
 
 bool czytaj_mmd(const std::string& kat, const std::string& mmd, const OpcjeAnalizy& opcje,
                 Srodowisko& env, const std::string& plik_wyniku) {
-  for (const auto& linia : analizuj_mmd(kat, mmd, opcje, env))
-    if (!dopisz_wynik(env.fs, env.codec, plik_wyniku, linia)) return false;
+  for (const Uwaga& u : uwagi_mmd(kat, mmd, opcje, env))
+    if (!dopisz_wynik(env.fs, env.codec, plik_wyniku, linia_wyniku(u))) return false;
   return true;
 }
 

@@ -1,12 +1,13 @@
 // The binary model: a chunk file's names chunk, found from the chunk heads;
 // in any other file the names follow the first "nam0" marker.
 
+#include "analysis/e3d_reader.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "analysis/model_reader.h"
 #include "platform/byte_buffer.h"
 #include "platform/byte_scan.h"
 #include "platform/line_cutter.h"
@@ -15,7 +16,7 @@ namespace kirsal {
 
 namespace {
 
-constexpr std::size_t kBlock = 128 * 1024;  // fits the cache (bench/README.md)
+constexpr std::size_t kBlock = 128 * 1024;  // fits the cache (bench/notes-2026.md)
 
 // Where a search through the file ended.
 struct Found {
@@ -187,6 +188,7 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
   // the file's end, and holding that much room would cost more than growing.
   if (chunk.area) model.rezerwuj(names_bytes);
   DistinctNames names(model, names_bytes);
+  auto add = [&](std::string_view name) { names.add(name, codec); };
   bool stopped = false;
   while (!stopped && at < area->to) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, area->to - at));
@@ -215,7 +217,7 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
       }
       i = end + 1;
       if (!whole.empty()) {
-        names.add(whole, codec);
+        add(whole);
         piece.clear();
       } else if (++ile_pustych == 3) {
         stopped = true;
@@ -225,7 +227,7 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
     at += static_cast<std::uint64_t>(n);
   }
   // A name that the end of the area cuts short still counts.
-  if (!stopped && !piece.empty()) names.add(piece, codec);
+  if (!stopped && !piece.empty()) add(piece);
   return parsed;
 }
 

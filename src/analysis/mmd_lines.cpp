@@ -7,84 +7,13 @@
 
 #include "analysis/ascii_ci.h"
 #include "analysis/includes.h"
+#include "analysis/mmd_entries.h"
+#include "analysis/mmd_scanner.h"
 #include "analysis/oczysc_linie.h"
 #include "analysis/warnings.h"
 #include "platform/line_reader.h"
 
 namespace kirsal {
-
-namespace {
-
-bool ma_kawalek(std::string_view linia, std::string_view kawalek) {
-  for (std::size_t i = 0; i <= linia.size();) {
-    std::size_t end = linia.find(' ', i);
-    if (end == std::string_view::npos) end = linia.size();
-    if (linia.substr(i, end - i) == kawalek) return true;
-    i = end + 1;
-  }
-  return false;
-}
-
-// The cab whose section a line with this piece 0 starts, or -1.
-int sekcja_kabiny(std::string_view klucz) {
-  if (klucz.size() != 15 || !ascii::starts_with_ci(klucz, "cab") ||
-      !ascii::equals_ci(klucz.substr(4), "definition:"))
-    return -1;
-  return klucz[3] >= '0' && klucz[3] <= '2' ? klucz[3] - '0' : -1;
-}
-
-}  // namespace
-
-void SkanerMmd::linia(std::string linia) {
-  oczysc_linie(linia);
-  if (linia.empty() || linia.starts_with("//")) return;
-  if (w_bloku_) {
-    blok_ += ' ';
-    blok_ += linia;
-    if (ma_kawalek(linia, "}")) {
-      w_bloku_ = false;
-      logiczna(blok_);
-    }
-    return;
-  }
-  if (linia == "{" || linia.ends_with(" {")) {
-    w_bloku_ = true;
-    blok_ = std::move(linia);
-    return;
-  }
-  logiczna(linia);
-}
-
-void SkanerMmd::koniec() {
-  if (!w_bloku_) return;
-  w_bloku_ = false;
-  logiczna(blok_);
-}
-
-void SkanerMmd::logiczna(const std::string& linia) {
-  if (const int n = sekcja_kabiny(std::string_view(linia).substr(0, linia.find(' '))); n >= 0) {
-    if (!sekcje_) {
-      // Rows before the first section belong to no cab.
-      for (auto& r : w_.wpisy_ruchu) r.kabiny = 0;
-      for (auto& r : w_.wpisy_lampek) r.kabiny = 0;
-      sekcje_ = true;
-    }
-    // Cab 1 and cab 2 read on to the next cab 0 section; cab 0 to the next section.
-    kabiny_ = n == 0 ? kKabina0 : static_cast<std::uint8_t>((kabiny_ & ~kKabina0) | kKabina(n));
-  }
-  const std::size_t ruchu = w_.wpisy_ruchu.size();
-  const std::size_t lampek = w_.wpisy_lampek.size();
-  skanuj_oczyszczona(linia, w_);
-  if (!sekcje_) return;
-  for (std::size_t i = ruchu; i < w_.wpisy_ruchu.size(); ++i) w_.wpisy_ruchu[i].kabiny = kabiny_;
-  for (std::size_t i = lampek; i < w_.wpisy_lampek.size(); ++i) w_.wpisy_lampek[i].kabiny = kabiny_;
-}
-
-bool moze_dolaczac_lub_dzielic(std::string_view od_pierwszego) {
-  // Only the piece's start is known: "include:" or "cab1definition:x" pass too.
-  return ascii::starts_with_ci(od_pierwszego, "include") ||
-         sekcja_kabiny(od_pierwszego.substr(0, 15)) >= 0;
-}
 
 namespace {
 
@@ -102,13 +31,17 @@ class Rozwijacz {
         codec_(codec),
         warnings_(warnings),
         katalog_(path.substr(0, path.find_last_of(kSeparator == '\\' ? "\\/" : "/") + 1)),
+        w_(w),
         skaner_(w),
         lancuch_(fs, path) {}
 
-  // One file's lines: `parametry` null for the vehicle file itself.
+  // One file's lines, from line `linia`: `parametry` null for the vehicle
+  // file itself, `plik` the file as Zrodlo names it.
   class Plik {
    public:
-    Plik(Rozwijacz& r, const std::vector<std::string>* parametry) : r_(r), parametry_(parametry) {}
+    Plik(Rozwijacz& r, const std::vector<std::string>* parametry, std::uint32_t plik,
+         std::uint64_t linia)
+        : r_(r), parametry_(parametry), zrodlo_{plik, linia - 1} {}
     void linia(std::string_view surowa);
     void koniec() {
       if (dolaczenie_) r_.dolacz(*std::exchange(dolaczenie_, std::nullopt));
@@ -121,6 +54,7 @@ class Rozwijacz {
 
     Rozwijacz& r_;
     const std::vector<std::string>* parametry_;
+    Zrodlo zrodlo_;  // of the line last given
     std::optional<Dolaczenie> dolaczenie_;
   };
 
@@ -128,10 +62,20 @@ class Rozwijacz {
   SkanerMmd& skaner() { return skaner_; }
 
  private:
+  // The included file as Zrodlo names it.
+  std::uint32_t numer_pliku(const std::string& path) {
+    auto& p = w_.pliki;
+    const auto at = std::find(p.begin(), p.end(), path);
+    if (at != p.end()) return static_cast<std::uint32_t>(at - p.begin() + 1);
+    p.push_back(path);
+    return static_cast<std::uint32_t>(p.size());
+  }
+
   FileSystem& fs_;
   const Codec& codec_;
   WarningSink* warnings_;
   const std::string katalog_;  // included files, nested ones too, are below the vehicle's folder
+  WpisyMmd& w_;
   SkanerMmd skaner_;
   IncludeChain lancuch_;
 };
@@ -155,6 +99,7 @@ bool Rozwijacz::Plik::zbierz(std::string linia, std::string& reszta) {
 }
 
 void Rozwijacz::Plik::linia(std::string_view surowa) {
+  ++zrodlo_.linia;
   // Most lines are none of ours: outside a block and an include, a line
   // without a brace that starts no include and no section and can feed no
   // test is passed over before it is decoded.
@@ -163,9 +108,7 @@ void Rozwijacz::Plik::linia(std::string_view surowa) {
       surowa.find('{') == std::string_view::npos) {
     const std::string_view rest = surowa.substr(nastepny(surowa, 0, false));
     if (rest.empty() || rest.starts_with("//")) return;
-    if (!ascii::starts_with_ci(rest, "include") && !ascii::starts_with_ci(rest, "cab") &&
-        !moze_zasilic_testy(surowa))
-      return;
+    if (!moze_dolaczac_lub_dzielic(rest) && !moze_zasilic(surowa)) return;
   }
   std::string linia = r_.codec_.decode(surowa);
   if (parametry_) linia = substitute_parameters(linia, *parametry_);
@@ -175,16 +118,16 @@ void Rozwijacz::Plik::linia(std::string_view surowa) {
   } else {
     oczysc_linie(linia);
     if (linia.starts_with("//") ||
-        !ascii::equals_ci(std::string_view(linia).substr(0, linia.find(' ')), "include")) {
-      r_.skaner_.linia(std::move(linia));
+        !ascii::equals_ci(std::string_view(linia).substr(0, linia.find(' ')), kSlowoDolaczenia)) {
+      r_.skaner_.linia(std::move(linia), zrodlo_);
       return;
     }
     dolaczenie_.emplace();
-    if (!zbierz(linia.substr(7), reszta)) return;
+    if (!zbierz(linia.substr(kSlowoDolaczenia.size()), reszta)) return;
   }
   r_.dolacz(*std::exchange(dolaczenie_, std::nullopt));
   // What follows "end" on its line stands after the included lines.
-  if (!reszta.empty()) r_.skaner_.linia(std::move(reszta));
+  if (!reszta.empty()) r_.skaner_.linia(std::move(reszta), zrodlo_);
 }
 
 void Rozwijacz::dolacz(const Dolaczenie& d) {
@@ -213,7 +156,7 @@ void Rozwijacz::dolacz(const Dolaczenie& d) {
     return;
   }
   lancuch_.enter(path);
-  Plik dolaczony(*this, &parametry);
+  Plik dolaczony(*this, &parametry, numer_pliku(path), 1);
   for (const auto& linia : linie) dolaczony.linia(linia);
   dolaczony.koniec();
   lancuch_.leave();
@@ -223,15 +166,15 @@ void Rozwijacz::dolacz(const Dolaczenie& d) {
 
 struct WierszeMmd::Stan {
   Stan(FileSystem& fs, const Codec& codec, const std::string& path, WarningSink* warnings,
-       WpisyMmd& wpisy)
-      : rozwijacz(fs, codec, path, warnings, wpisy), plik(rozwijacz, nullptr) {}
+       WpisyMmd& wpisy, std::uint64_t pierwsza_linia)
+      : rozwijacz(fs, codec, path, warnings, wpisy), plik(rozwijacz, nullptr, 0, pierwsza_linia) {}
   Rozwijacz rozwijacz;
   Rozwijacz::Plik plik;
 };
 
 WierszeMmd::WierszeMmd(FileSystem& fs, const Codec& codec, const std::string& path,
-                       WarningSink* warnings, WpisyMmd& wpisy)
-    : stan_(std::make_unique<Stan>(fs, codec, path, warnings, wpisy)) {}
+                       WarningSink* warnings, WpisyMmd& wpisy, std::uint64_t pierwsza_linia)
+    : stan_(std::make_unique<Stan>(fs, codec, path, warnings, wpisy, pierwsza_linia)) {}
 
 WierszeMmd::~WierszeMmd() = default;
 

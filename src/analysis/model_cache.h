@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "analysis/model_reader.h"
+#include "analysis/model.h"
 #include "platform/path_lookup.h"
 
 namespace kirsal {

@@ -5,14 +5,16 @@
 // each block of lines is searched for ':' (and for the include lines) and
 // only the lines that hold one go through the rules.
 
+#include "analysis/t3d_reader.h"
+
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "analysis/ascii_ci.h"
 #include "analysis/includes.h"
-#include "analysis/model_reader.h"
 #include "analysis/oczysc_linie.h"
+#include "analysis/selfillum.h"
 #include "analysis/warnings.h"
 #include "platform/byte_scan.h"
 #include "platform/line_reader.h"
@@ -61,9 +63,9 @@ void apply_line_rules(std::string_view line, const Text& text, TextModelState& s
     const std::string_view piece = kawalek_surowy(line, 1);
     if (!piece.empty() && !st.model.pusty()) {
       if (text.is(piece, "true"))
-        st.model.ustaw_selfillum('1');
+        st.model.ustaw_selfillum(kSelfIllumOn);
       else if (text.is(piece, "false"))
-        st.model.ustaw_selfillum('2');
+        st.model.ustaw_selfillum(kSelfIllumOff);
     }
   }
 }
@@ -163,7 +165,7 @@ void T3dParser::include(std::string_view line) {
   }
   if (file.empty()) return;
   std::string path;
-  const auto opened = open_included(includes_->fs, includes_->katalog_danych, codec_.decode(file),
+  const auto opened = open_included(includes_->fs, includes_->sciezka_dostepu, codec_.decode(file),
                                     *chain_, includes_->warnings, path);
   if (!opened) return;
   // A file that cannot be read adds nothing: what it added is taken back.

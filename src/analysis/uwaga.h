@@ -2,6 +2,7 @@
 // One finding about a vehicle file, with the fields it is made of. Its line
 // in the result file is made from them by linia_wyniku alone.
 
+#include <cstdint>
 #include <string>
 
 namespace kirsal {
@@ -14,13 +15,21 @@ enum class RodzajUwagi {
   kSelfIllumTrue,       // a lamp's "_off" submodel is self-illuminated
 };
 
+/// Uwaga::kabina of a finding about the main model.
+inline constexpr int kModelGlownyUwagi = -1;
+
 struct Uwaga {
   RodzajUwagi rodzaj = RodzajUwagi::kBrakSubmodelu;
   std::string kat;       // the vehicle file's folder, ending with the separator
   std::string mmd;       // the vehicle file's name
   std::string model;     // the model file as the vehicle file names it (may be empty)
   std::string submodel;  // empty for a missing model
-  std::string klucz;     // the entry's key; empty where the line names none
+  std::string klucz;     // the entry's key; empty where the finding has no entry
+  // Not in the result line: where the finding comes from.
+  int kabina = kModelGlownyUwagi;  // 1, 2 or 0 for a cab's finding
+  std::string plik_wpisu = {};     // the included file the entry stands in; empty: the vehicle file
+  std::uint64_t linia = 0;         // the entry's line in that file, from 1; 0 when there is none
+  std::string sciezka_modelu = {};  // the model file that was read; empty when none was
 
   std::string sciezka_pojazdu() const { return kat + mmd; }
   bool operator==(const Uwaga&) const = default;

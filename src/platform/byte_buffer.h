@@ -6,7 +6,7 @@
 // Where the bytes start matters: the kernel copies a page of a file into
 // memory that starts a few bytes past a page boundary much more slowly than
 // into memory that starts a cache line or more past it (figures in
-// bench/README.md, "Read buffers"). Reads start at a page boundary of the
+// bench/notes-2026.md, "Read buffers"). Reads start at a page boundary of the
 // file, so the buffer starts a little way into a page.
 //
 // Each thread keeps the storage of its last buffer for the next one (see

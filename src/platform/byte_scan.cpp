@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,9 +18,40 @@ namespace kirsal {
 namespace {
 
 bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == ';'; }
-bool is_m_or_r(char ch) {
-  const char l = static_cast<char>(ch | 0x20);
-  return l == 'm' || l == 'r';
+
+// The pairs as the loops below take them: a few groups of a few letters.
+struct PairGroups {
+  static constexpr std::size_t kMax = 4;
+  struct Group {
+    char second;
+    char firsts[kMax];
+    std::size_t count;
+  };
+  Group groups[kMax];
+  std::size_t count = 0;
+
+  static bool fit(const LetterPairs& pairs) {
+    if (pairs.groups().size() > kMax) return false;
+    for (const auto& g : pairs.groups())
+      if (g.firsts.size() > kMax) return false;
+    return true;
+  }
+  explicit PairGroups(const LetterPairs& pairs) {
+    for (const auto& g : pairs.groups()) {
+      Group& to = groups[count++];
+      to.second = g.second;
+      to.count = g.firsts.size();
+      std::copy(g.firsts.begin(), g.firsts.end(), to.firsts);
+    }
+  }
+};
+
+// Adds with the carry in, giving the sum and setting `carry` to the carry out.
+std::uint64_t add_carrying(std::uint64_t a, std::uint64_t b, std::uint64_t& carry) {
+  const std::uint64_t partial = a + b;
+  const std::uint64_t sum = partial + carry;
+  carry = (partial < a || sum < partial) ? 1 : 0;
+  return sum;
 }
 
 // ---------------------------------------------------------------- plain
@@ -27,12 +59,12 @@ bool is_m_or_r(char ch) {
 // Bytes [from, size) one by one; `from` starts a word. The CR of each CR LF
 // pair goes to `firsts` until mark_firsts makes the mask.
 void marks_plain(const char* p, std::size_t from, std::size_t size, char terminator, bool cr_lf,
-                 ByteMasks& m) {
+                 const LetterPairs& pairs, ByteMasks& m) {
   for (std::size_t i = from; i < size; ++i) {
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     const std::size_t w = i / 64;
     if (is_blank(p[i])) m.blank[w] |= bit;
-    if (i + 1 < size && is_m_or_r(p[i]) && (p[i + 1] | 0x20) == 'o') m.mo_ro[w] |= bit;
+    if (i + 1 < size && pairs.at(p[i], p[i + 1])) m.pairs[w] |= bit;
     if (p[i] == terminator) m.ends[w] |= bit;
     if (cr_lf && p[i] == '\r' && i + 1 < size && p[i + 1] == '\n') m.firsts[w] |= bit;
   }
@@ -50,10 +82,7 @@ void mark_firsts(std::size_t size, ByteMasks& m) {
     const std::uint64_t pairs = m.firsts[w];
     const std::uint64_t run = m.blank[w] | m.ends[w] | (pairs << 1) | pair_carry;
     pair_carry = pairs >> 63;
-    std::uint64_t sum = 0;
-    const bool over = __builtin_add_overflow(run, m.ends[w], &sum);
-    const bool over_again = __builtin_add_overflow(sum, carry, &sum);
-    carry = over || over_again ? 1 : 0;
+    const std::uint64_t sum = add_carrying(run, m.ends[w], carry);
     m.firsts[w] = sum & ~run;
   }
   if (size % 64 != 0 && !m.firsts.empty()) m.firsts.back() &= (std::uint64_t{1} << (size % 64)) - 1;
@@ -109,8 +138,26 @@ KIRSAL_SSE2 inline __m128i eq16(__m128i v, char ch) { return _mm_cmpeq_epi8(v, _
 
 // Whole words whose 64 bytes and the one after them are in the buffer;
 // returns where the plain path takes over.
-template <bool kCrLf>
-KIRSAL_SSE2 std::size_t marks_sse2(const char* p, std::size_t size, char terminator, ByteMasks& m) {
+// The pairs among 16 bytes: kGroups groups of kFirsts first letters each
+// (0: as many as the groups say).
+template <std::size_t kGroups, std::size_t kFirsts>
+KIRSAL_SSE2 inline __m128i pairs16(__m128i lower, __m128i lower_next, const PairGroups& pairs) {
+  __m128i pair = _mm_setzero_si128();
+  const std::size_t groups = kGroups ? kGroups : pairs.count;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const PairGroups::Group& group = pairs.groups[g];
+    const std::size_t firsts = kFirsts ? kFirsts : group.count;
+    __m128i first = eq16(lower, group.firsts[0]);
+    for (std::size_t f = 1; f < firsts; ++f)
+      first = _mm_or_si128(first, eq16(lower, group.firsts[f]));
+    pair = _mm_or_si128(pair, _mm_and_si128(first, eq16(lower_next, group.second)));
+  }
+  return pair;
+}
+
+template <bool kCrLf, std::size_t kGroups, std::size_t kFirsts>
+KIRSAL_SSE2 std::size_t marks_sse2(const char* p, std::size_t size, char terminator,
+                                   const PairGroups& pairs, ByteMasks& m) {
   std::size_t i = 0;
   for (; i + 65 <= size; i += 64) {
     std::uint64_t bw = 0, pw = 0, ew = 0, cw = 0;
@@ -118,17 +165,16 @@ KIRSAL_SSE2 std::size_t marks_sse2(const char* p, std::size_t size, char termina
       const __m128i here = load16(p + i + k);
       const __m128i next = load16(p + i + k + 1);
       const __m128i lower = lower16(here);
+      const __m128i lower_next = lower16(next);
       const __m128i end = eq16(here, terminator);
       bw |= bits16(_mm_or_si128(_mm_or_si128(eq16(here, ' '), eq16(here, '\t')), eq16(here, ';')))
             << k;
-      pw |= bits16(_mm_and_si128(_mm_or_si128(eq16(lower, 'm'), eq16(lower, 'r')),
-                                 eq16(lower16(next), 'o')))
-            << k;
+      pw |= bits16(pairs16<kGroups, kFirsts>(lower, lower_next, pairs)) << k;
       ew |= bits16(end) << k;
       if constexpr (kCrLf) cw |= bits16(_mm_and_si128(end, eq16(next, '\n'))) << k;
     }
     m.blank[i / 64] = bw;
-    m.mo_ro[i / 64] = pw;
+    m.pairs[i / 64] = pw;
     m.ends[i / 64] = ew;
     m.firsts[i / 64] = cw;
   }
@@ -153,11 +199,11 @@ KIRSAL_SSE2 std::size_t nam0_sse2(const char* p, std::size_t len) {
     if (_mm_movemask_epi8(zeros) == 0) continue;
     for (std::size_t k = i; k < i + 64; k += 16)
       if (const unsigned bits = nam0_bits16(p, k))
-        return k + static_cast<std::size_t>(__builtin_ctz(bits));
+        return k + static_cast<std::size_t>(std::countr_zero(bits));
   }
   for (; i + 19 <= len; i += 16)
     if (const unsigned bits = nam0_bits16(p, i))
-      return i + static_cast<std::size_t>(__builtin_ctz(bits));
+      return i + static_cast<std::size_t>(std::countr_zero(bits));
   return nam0_plain(reinterpret_cast<const unsigned char*>(p), i, len);
 }
 
@@ -183,7 +229,7 @@ KIRSAL_SSE2 std::size_t colon_or_pair_sse2(const char* p, std::size_t from, std:
     // The next hit after one in a key's line is seldom far: the 64 bytes at
     // `from` first.
     if (const std::uint64_t bits = colon_or_pair64(p + i, a, b))
-      return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+      return i + static_cast<std::size_t>(std::countr_zero(bits));
     // Then ':' and the letters lie above '9', and vertex lines (digits,
     // signs, points, blanks, line ends) below it: the highest byte of 128 or
     // 64 passes most of a text model after a few instructions. Adding 0x46
@@ -203,20 +249,33 @@ KIRSAL_SSE2 std::size_t colon_or_pair_sse2(const char* p, std::size_t from, std:
       const __m128i top = _mm_max_epu8(top64(i), top64(i + 64));
       if (_mm_movemask_epi8(_mm_adds_epu8(top, above_nine)) == 0) continue;
       if (const std::uint64_t bits = colon_or_pair64(p + i, a, b))
-        return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+        return i + static_cast<std::size_t>(std::countr_zero(bits));
       if (const std::uint64_t bits = colon_or_pair64(p + i + 64, a, b))
-        return i + 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+        return i + 64 + static_cast<std::size_t>(std::countr_zero(bits));
     }
     for (; i + 65 <= len; i += 64) {
       if (_mm_movemask_epi8(_mm_adds_epu8(top64(i), above_nine)) == 0) continue;
       if (const std::uint64_t bits = colon_or_pair64(p + i, a, b))
-        return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+        return i + static_cast<std::size_t>(std::countr_zero(bits));
     }
   }
   for (; i + 17 <= len; i += 16)
     if (const unsigned bits = colon_or_pair16(p + i, a, b))
-      return i + static_cast<std::size_t>(__builtin_ctz(bits));
+      return i + static_cast<std::size_t>(std::countr_zero(bits));
   return colon_or_pair_plain(p, i, len, a, b);
+}
+
+// The usual shape, one group of two first letters, has loops of its own;
+// any other takes the general ones.
+KIRSAL_SSE2 std::size_t marks_sse2_for(std::string_view data, char terminator, bool cr_lf,
+                                       const LetterPairs& pairs, ByteMasks& m) {
+  const PairGroups groups(pairs);
+  const bool one_of_two = groups.count == 1 && groups.groups[0].count == 2;
+  if (one_of_two)
+    return cr_lf ? marks_sse2<true, 1, 2>(data.data(), data.size(), terminator, groups, m)
+                 : marks_sse2<false, 1, 2>(data.data(), data.size(), terminator, groups, m);
+  return cr_lf ? marks_sse2<true, 0, 0>(data.data(), data.size(), terminator, groups, m)
+               : marks_sse2<false, 0, 0>(data.data(), data.size(), terminator, groups, m);
 }
 
 bool cpu_has(ByteScanPath path) {
@@ -252,6 +311,26 @@ std::atomic<ByteScanPath>& current() {
 
 }  // namespace
 
+LetterPairs::LetterPairs(std::span<const LetterPair> pairs) {
+  for (const LetterPair& p : pairs) {
+    auto g = std::find_if(groups_.begin(), groups_.end(),
+                          [&](const Group& x) { return x.second == p.second; });
+    if (g == groups_.end()) g = groups_.insert(groups_.end(), Group{p.second, {}});
+    if (std::find(g->firsts.begin(), g->firsts.end(), p.first) == g->firsts.end())
+      g->firsts.push_back(p.first);
+  }
+  // At most 64 groups: one per second letter.
+  for (std::size_t k = 0; k < groups_.size(); ++k) {
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    auto both_cases = [&](std::uint64_t* table, char letter) {
+      table[static_cast<unsigned char>(letter)] |= bit;
+      table[static_cast<unsigned char>(letter - 'a' + 'A')] |= bit;
+    };
+    both_cases(as_second_, groups_[k].second);
+    for (const char f : groups_[k].firsts) both_cases(as_first_, f);
+  }
+}
+
 const char* byte_scan_path_name(ByteScanPath path) {
   switch (path) {
     case ByteScanPath::plain:
@@ -273,9 +352,10 @@ bool use_byte_scan_path(ByteScanPath path) {
 }
 
 // Hot: every vehicle file's bytes pass here once (bench/scan_bench.cpp).
-void mark_line_masks(std::string_view data, LineEnds ends, ByteMasks& masks) {
+void mark_line_masks(std::string_view data, LineEnds ends, const LetterPairs& pairs,
+                     ByteMasks& masks) {
   const std::size_t words = (data.size() + 63) / 64;
-  std::vector<std::uint64_t>* const paths_fill[] = {&masks.blank, &masks.mo_ro, &masks.ends,
+  std::vector<std::uint64_t>* const paths_fill[] = {&masks.blank, &masks.pairs, &masks.ends,
                                                     &masks.firsts};
   for (auto* mask : paths_fill) mask->resize(words);
   masks.brace.assign(words, 0);
@@ -285,8 +365,7 @@ void mark_line_masks(std::string_view data, LineEnds ends, ByteMasks& masks) {
 #if defined(KIRSAL_X86_PATHS)
   switch (byte_scan_path()) {
     case ByteScanPath::sse2:
-      done = cr_lf ? marks_sse2<true>(data.data(), data.size(), terminator, masks)
-                   : marks_sse2<false>(data.data(), data.size(), terminator, masks);
+      if (PairGroups::fit(pairs)) done = marks_sse2_for(data, terminator, cr_lf, pairs, masks);
       break;
     case ByteScanPath::plain:
       break;
@@ -295,7 +374,7 @@ void mark_line_masks(std::string_view data, LineEnds ends, ByteMasks& masks) {
   // The words the plain path fills bit by bit start clear.
   for (auto* mask : paths_fill)
     std::fill(mask->begin() + static_cast<std::ptrdiff_t>(done / 64), mask->end(), 0);
-  marks_plain(data.data(), done, data.size(), terminator, cr_lf, masks);
+  marks_plain(data.data(), done, data.size(), terminator, cr_lf, pairs, masks);
   mark_firsts(data.size(), masks);
   // Most vehicle files hold no brace at all: the C library finds the few.
   const char* const end = data.data() + data.size();

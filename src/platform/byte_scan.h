@@ -8,10 +8,11 @@
 //
 // Benchmark: bench/scan_bench.cpp (kirsal-bench-scan), and the whole run in
 // bench/run.sh; the figures, and why there is no AVX2 path, are in
-// bench/README.md.
+// bench/notes-2026.md.
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -31,11 +32,41 @@ ByteScanPath byte_scan_path();
 /// the processor or the build lacks it.
 bool use_byte_scan_path(ByteScanPath path);
 
+/// Two ASCII letters, lower case, that stand one after the other.
+struct LetterPair {
+  char first;
+  char second;
+};
+
+/// The letter pairs that mark_line_masks looks for, in any ASCII case,
+/// prepared once: pairs with the same second letter are looked for together.
+class LetterPairs {
+ public:
+  explicit LetterPairs(std::span<const LetterPair> pairs);
+
+  struct Group {
+    char second;
+    std::vector<char> firsts;
+  };
+  const std::vector<Group>& groups() const { return groups_; }
+  /// Whether bytes `a` and `b`, one after the other, are one of the pairs.
+  bool at(char a, char b) const {
+    return (as_first_[static_cast<unsigned char>(a)] & as_second_[static_cast<unsigned char>(b)]) !=
+           0;
+  }
+
+ private:
+  std::vector<Group> groups_;
+  // Per byte, the groups it is a first letter of, and the one it is the second letter of.
+  std::uint64_t as_first_[256] = {};
+  std::uint64_t as_second_[256] = {};
+};
+
 /// Bit masks of a run of whole lines: bit i % 64 of word i / 64 stands for
 /// byte i (words beyond the data are zero).
 struct ByteMasks {
   std::vector<std::uint64_t> blank;   // ' ', '\t' or ';'
-  std::vector<std::uint64_t> mo_ro;   // 'm' or 'r' with 'o' after it, ASCII letters in any case
+  std::vector<std::uint64_t> pairs;   // the first letter of one of the pairs looked for
   std::vector<std::uint64_t> ends;    // the byte that ends a line (LineEnds::terminator)
   std::vector<std::uint64_t> firsts;  // each line's first byte that is neither a blank nor
                                       // part of a line end; a line without one has no bit
@@ -43,8 +74,9 @@ struct ByteMasks {
 };
 
 /// Builds the masks of `lines`, whole lines of a file whose lines end as
-/// `ends` says.
-void mark_line_masks(std::string_view lines, LineEnds ends, ByteMasks& masks);
+/// `ends` says, with `pairs` in the pairs mask.
+void mark_line_masks(std::string_view lines, LineEnds ends, const LetterPairs& pairs,
+                     ByteMasks& masks);
 
 /// Position of the first "nam0" in `data`, its letters in any ASCII case;
 /// data.size() when there is none.

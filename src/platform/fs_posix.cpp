@@ -19,7 +19,7 @@ namespace {
 bool usable(const std::string& path) { return path.find('\0') == std::string::npos; }
 
 // Hot for a run on files that are not in the page cache (bench/run.sh, the
-// cold column; bench/README.md). The kernel reads ahead of a file read from its
+// cold column; bench/notes-2026.md). The kernel reads ahead of a file read from its
 // start in a window that grows from the first read's size: begun with one page,
 // it grows by fours from 16 KB and the disk keeps ahead of the reader; begun
 // with a read of 128 KB, the first windows are 512 KB and megabytes at once,
@@ -48,7 +48,7 @@ class PosixFile : public InputFile {
     }
     return static_cast<std::int64_t>(done);
   }
-  // Hot for a cold run too (bench/run.sh, bench/README.md). Scattered reads of
+  // Hot for a cold run too (bench/run.sh, bench/notes-2026.md). Scattered reads of
   // a few bytes are read alone: the kernel would read 16 KB ahead of each, which
   // the next one does not use. The binary models' chunk heads of the benchmark
   // installation cost 19 MB of reading so, and 42 MB with the pages read ahead.

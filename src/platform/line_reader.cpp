@@ -9,7 +9,7 @@ namespace kirsal {
 
 namespace {
 // Fits the cache, where the kernel copies faster; larger reads measured no
-// faster (bench/README.md).
+// faster (bench/notes-2026.md).
 constexpr std::size_t kPiece = 128 * 1024;
 }  // namespace
 

@@ -81,7 +81,7 @@ class ParallelAnalysis {
         fs_(fs),
         codec_(codec),
         cache_(cache),
-        window_(static_cast<std::size_t>(jobs) * 32),
+        window_(static_cast<std::size_t>(jobs) * kAheadPerWorker),
         release_at_end_(release_at_end),
         results_(files.size()),
         ready_(files.size(), false),
@@ -107,6 +107,10 @@ class ParallelAnalysis {
 
  private:
   static constexpr std::size_t kGroup = 16;
+  // How far the workers run ahead of the writer: room for each to finish a
+  // group or two while the writer catches up, little enough that the results
+  // held in memory stay small.
+  static constexpr std::size_t kAheadPerWorker = 2 * kGroup;
   static std::string_view folder_of(const std::string& path) {
     return std::string_view(path).substr(0, path.size() - file_name_of(path).size());
   }
@@ -167,13 +171,13 @@ class ParallelAnalysis {
 };
 
 void collect_targets(FileSystem& fs, const std::vector<std::string>& targets,
-                     std::vector<std::string>& pliki, RunObserver& observer, unsigned watki) {
+                     std::vector<std::string>& pliki, RunObserver& observer, unsigned jobs) {
   std::vector<std::string> found;
   for (const auto& t : targets) {
     if (fs.folder_exists(t)) {
       std::string folder = t;
       if (folder.back() != kSeparator) folder += kSeparator;
-      zbierz_pliki_mmd(fs, folder, found, &observer, watki);
+      zbierz_pliki_mmd(fs, folder, found, &observer, jobs);
     } else if (fs.file_exists(t)) {
       found.push_back(t);
     }
@@ -231,7 +235,7 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
     collect_targets(fs, options.targets, pliki_mmd, observer, jobs);
     posortuj_pliki_mmd(pliki_mmd, collation, observer, jobs);
   }
-  const OpcjeAnalizy opcje{options.skip_same_cab, state.poczatki_kabin, state.sciezka_dostepu};
+  const OpcjeAnalizy opcje{options.pomijaj_identyczne, state.poczatki_kabin, state.sciezka_dostepu};
 
   const std::size_t total = pliki_mmd.size();
   std::optional<ParallelAnalysis> parallel;

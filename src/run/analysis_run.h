@@ -16,7 +16,7 @@ inline constexpr const char* kCzytamPlik = "Czytam plik: ";
 
 struct RunOptions {
   /// The window's check box: a cab whose model file is the main model's is not analysed.
-  bool skip_same_cab = true;
+  bool pomijaj_identyczne = true;
   unsigned jobs = 1;  // worker threads; 1 is the plain sequential run
   /// Instead of the whole installation: .mmd files and folders to analyse.
   std::vector<std::string> targets;

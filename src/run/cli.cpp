@@ -228,7 +228,7 @@ int cli_main(int argc, char** argv) {
   }
 
   RunOptions run;
-  run.skip_same_cab = !o.analyse_same_cab;
+  run.pomijaj_identyczne = !o.analyse_same_cab;
   run.jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
   run.targets = o.targets;
   run.last_in_process = true;

@@ -61,15 +61,15 @@ Listed list_one(FileSystem& fs, const std::string& folder, const Collation* coll
   return l;
 }
 
-// The folders of one depth, listed by up to `watki` threads; a depth of a
+// The folders of one depth, listed by up to `jobs` threads; a depth of a
 // few folders is not worth a thread. Thread t computes keys with
 // keys.per_thread[t].
 std::vector<Listed> list_depth(FileSystem& fs, const std::vector<std::string>& foldery,
-                               std::size_t from, unsigned watki, const Keys& keys) {
+                               std::size_t from, unsigned jobs, const Keys& keys) {
   const std::size_t count = foldery.size() - from;
   std::vector<Listed> out(count);
   constexpr std::size_t kPerThread = 4;
-  const std::size_t threads = std::min<std::size_t>(std::max(1u, watki), count / kPerThread);
+  const std::size_t threads = std::min<std::size_t>(std::max(1u, jobs), count / kPerThread);
   std::atomic<std::size_t> next{0};
   auto work = [&](std::size_t t) {
     const Collation* collation = keys.per_thread.empty() ? nullptr : keys.per_thread[t];
@@ -93,7 +93,7 @@ std::vector<Listed> list_depth(FileSystem& fs, const std::vector<std::string>& f
 // `keys` asks for one.
 void collect(FileSystem& fs, const std::vector<std::string>& poczatki,
              std::vector<std::string>& pliki, std::vector<std::string>* klucze, const Keys& keys,
-             RunObserver* observer, unsigned watki) {
+             RunObserver* observer, unsigned jobs) {
   // Breadth first: every folder's subfolders go after all folders listed
   // before them, which is one depth after another.
   std::vector<std::string> foldery;
@@ -104,7 +104,7 @@ void collect(FileSystem& fs, const std::vector<std::string>& poczatki,
   }
   for (std::size_t depth_start = 0; depth_start < foldery.size();) {
     const std::size_t depth_end = foldery.size();
-    std::vector<Listed> listed = list_depth(fs, foldery, depth_start, watki, keys);
+    std::vector<Listed> listed = list_depth(fs, foldery, depth_start, jobs, keys);
     for (std::size_t nr = depth_start; nr < depth_end; ++nr) {
       Listed& l = listed[nr - depth_start];
       if (!l.listed) {
@@ -126,13 +126,13 @@ void collect(FileSystem& fs, const std::vector<std::string>& poczatki,
 }  // namespace
 
 void zbierz_pliki_mmd(FileSystem& fs, const std::string& folder, std::vector<std::string>& pliki,
-                      RunObserver* observer, unsigned watki) {
-  zbierz_pliki_mmd(fs, std::vector<std::string>{folder}, pliki, observer, watki);
+                      RunObserver* observer, unsigned jobs) {
+  zbierz_pliki_mmd(fs, std::vector<std::string>{folder}, pliki, observer, jobs);
 }
 
 void zbierz_pliki_mmd(FileSystem& fs, const std::vector<std::string>& poczatki,
-                      std::vector<std::string>& pliki, RunObserver* observer, unsigned watki) {
-  collect(fs, poczatki, pliki, nullptr, Keys{}, observer, watki);
+                      std::vector<std::string>& pliki, RunObserver* observer, unsigned jobs) {
+  collect(fs, poczatki, pliki, nullptr, Keys{}, observer, jobs);
 }
 
 bool lies_within(FileSystem& fs, const std::string& path, const std::vector<std::string>& foldery) {
@@ -162,16 +162,16 @@ bool lies_within(FileSystem& fs, const std::string& path, const std::vector<std:
 }
 
 void posortuj_pliki_mmd(std::vector<std::string>& pliki_mmd, const Collation& collation,
-                        RunObserver& observer, unsigned watki) {
+                        RunObserver& observer, unsigned jobs) {
   if (pliki_mmd.empty()) return;
   observer.set_phase(kFazaSortowanie);
   observer.process_events();
-  SortowanieSzybkie(pliki_mmd, 0, static_cast<long>(pliki_mmd.size()) - 1, collation, watki);
+  SortowanieSzybkie(pliki_mmd, 0, static_cast<long>(pliki_mmd.size()) - 1, collation, jobs);
 }
 
 void wszystkie_pliki_mmd(FileSystem& fs, const std::string& sciezka_dostepu,
                          std::vector<std::string>& pliki_mmd, const Collation& collation,
-                         RunObserver& observer, unsigned watki) {
+                         RunObserver& observer, unsigned jobs) {
   observer.set_phase(kFazaWypisywanie);
   observer.process_events();
   const std::vector<std::string> foldery = foldery_dynamic(fs, sciezka_dostepu);
@@ -179,10 +179,10 @@ void wszystkie_pliki_mmd(FileSystem& fs, const std::string& sciezka_dostepu,
   // The listing threads compute the sort keys as they find the files.
   Keys keying{{&collation}, shared_folder_length(foldery)};
   std::vector<std::unique_ptr<Collation>> copies;
-  for (unsigned t = 1; t < watki; ++t)
+  for (unsigned t = 1; t < jobs; ++t)
     keying.per_thread.push_back(copies.emplace_back(collation.clone()).get());
   std::vector<std::string> found, keys;
-  collect(fs, foldery, found, &keys, keying, &observer, watki);
+  collect(fs, foldery, found, &keys, keying, &observer, jobs);
   if (found.empty()) return;
   observer.set_phase(kFazaSortowanie);
   observer.process_events();

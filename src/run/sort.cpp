@@ -43,11 +43,11 @@ void quicksort(std::vector<std::string>& keys, std::vector<std::size_t>& perm, l
 // A key takes microseconds and a run sorts thousands of paths: a long list
 // is cut into one slice per thread, each with its own copy of the collation.
 std::vector<std::string> sort_keys(const std::string* strings, std::size_t n,
-                                   const Collation& collation, unsigned watki) {
+                                   const Collation& collation, unsigned jobs) {
   const std::size_t shared = shared_folder_length({strings, n});
   std::vector<std::string> keys(n);
   constexpr std::size_t kPerThread = 256;
-  const std::size_t slices = std::min<std::size_t>(std::max(1u, watki), n / kPerThread);
+  const std::size_t slices = std::min<std::size_t>(std::max(1u, jobs), n / kPerThread);
   if (slices <= 1) {
     for (std::size_t k = 0; k < n; ++k) keys[k] = path_sort_key(collation, strings[k], shared);
     return keys;
@@ -102,11 +102,11 @@ void place_by_keys(std::string* tabl, std::size_t n, std::vector<std::string>& k
 }  // namespace
 
 void SortowanieSzybkie(std::vector<std::string>& tabl, long lewy, long prawy,
-                       const Collation& collation, unsigned watki) {
+                       const Collation& collation, unsigned jobs) {
   if (lewy >= prawy) return;
   const auto n = static_cast<std::size_t>(prawy - lewy + 1);
   std::string* const range = &tabl[static_cast<std::size_t>(lewy)];
-  std::vector<std::string> keys = sort_keys(range, n, collation, watki);
+  std::vector<std::string> keys = sort_keys(range, n, collation, jobs);
   place_by_keys(range, n, keys);
 }
 

@@ -12,10 +12,10 @@ namespace kirsal {
 
 /// Sorts places lewy..prawy (0-based, both included) of tabl in the order of
 /// `collation`, exactly as the first-element-pivot quicksort of the program
-/// places them, without deep recursion. Up to `watki` threads compute the
+/// places them, without deep recursion. Up to `jobs` threads compute the
 /// sort keys of a long list.
 void SortowanieSzybkie(std::vector<std::string>& tabl, long lewy, long prawy,
-                       const Collation& collation, unsigned watki = 1);
+                       const Collation& collation, unsigned jobs = 1);
 
 /// The same order from sort keys computed beforehand: keys[k] is the
 /// path_sort_key of tabl[k], all of them with one `shared`.

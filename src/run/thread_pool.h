@@ -3,7 +3,7 @@
 // threads several times (listing, sorting, analysing); ending a thread makes
 // the system drop its stack from every processor's address cache, which on
 // a machine with many cores cost more than the work of a small thread
-// (bench/README.md).
+// (bench/notes-2026.md).
 
 #include <condition_variable>
 #include <cstddef>

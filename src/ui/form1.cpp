@@ -151,7 +151,7 @@ void Form1::analiza(const std::vector<std::string>& cele) {
   for (Tempo* t : {&plik_, &postep_, &zdarzenia_}) t->od_nowa();
   if (wyniki_) wyniki_->poczatek_analizy();
   RunOptions run_options;
-  run_options.skip_same_cab = check1_->isChecked();
+  run_options.pomijaj_identyczne = check1_->isChecked();
   run_options.jobs = std::max(1u, std::thread::hardware_concurrency());
   run_options.targets = cele_;
   const RunOutcome outcome = wykonaj_analize(state_, fs_, *codec_, *collation_, *this, run_options);

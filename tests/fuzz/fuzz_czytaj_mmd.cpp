@@ -6,9 +6,11 @@
 // write those lines whole to the result file and nothing anywhere else.
 
 #include "analysis/czytaj_mmd.h"
-#include "analysis/mmd_scanner.h"
+#include "analysis/e3d_reader.h"
+#include "analysis/mmd_reader.h"
 #include "analysis/model_cache.h"
-#include "analysis/model_reader.h"
+#include "analysis/model_lookup.h"
+#include "analysis/t3d_reader.h"
 #include "fuzz_support.h"
 #include "platform/path_lookup.h"
 
@@ -56,12 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ModelCache fresh;
   Srodowisko plain{fs, codec, fresh, nullptr};
-  const auto lines = analizuj_mmd(kat, mmd, opcje, plain);
+  auto lines_of = [&](Srodowisko& env) {
+    std::vector<std::string> lines;
+    for (const Uwaga& u : uwagi_mmd(kat, mmd, opcje, env)) lines.push_back(linia_wyniku(u));
+    return lines;
+  };
+  const auto lines = lines_of(plain);
   // A cache that already holds this vehicle's models gives the same lines.
   ModelCache cache;
   Srodowisko cached{fs, codec, cache, nullptr};
-  FUZZ_CHECK(analizuj_mmd(kat, mmd, opcje, cached) == lines);
-  FUZZ_CHECK(analizuj_mmd(kat, mmd, opcje, cached) == lines);
+  FUZZ_CHECK(lines_of(cached) == lines);
+  FUZZ_CHECK(lines_of(cached) == lines);
 
   const std::string start = "Plik: " + kat + mmd + " ";
   for (const auto& line : lines) FUZZ_CHECK(line.starts_with(start));

@@ -6,6 +6,7 @@
 // itself, v.mmd).
 
 #include "analysis/ascii_ci.h"
+#include "analysis/mmd_reader.h"
 #include "analysis/mmd_scanner.h"
 #include "fuzz_support.h"
 #include "platform/byte_scan.h"
@@ -14,24 +15,32 @@
 namespace kirsal::fuzz {
 namespace {
 
+// The rows and where they stand.
 bool same(const WpisyMmd& a, const WpisyMmd& b) {
   if (a.model_glowny != b.model_glowny || a.model_kabiny1 != b.model_kabiny1 ||
-      a.model_kabiny2 != b.model_kabiny2 || a.wpisy_anim.size() != b.wpisy_anim.size() ||
-      a.wpisy_ruchu.size() != b.wpisy_ruchu.size() ||
+      a.model_kabiny2 != b.model_kabiny2 || a.model_kabiny0 != b.model_kabiny0 ||
+      a.zrodlo_glownego != b.zrodlo_glownego || a.zrodlo_kabiny1 != b.zrodlo_kabiny1 ||
+      a.zrodlo_kabiny2 != b.zrodlo_kabiny2 || a.zrodlo_kabiny0 != b.zrodlo_kabiny0 ||
+      a.wpisy_anim.size() != b.wpisy_anim.size() || a.wpisy_ruchu.size() != b.wpisy_ruchu.size() ||
       a.wpisy_lampek.size() != b.wpisy_lampek.size())
     return false;
   for (std::size_t i = 0; i < a.wpisy_anim.size(); ++i)
     if (a.wpisy_anim[i].klucz != b.wpisy_anim[i].klucz ||
-        a.wpisy_anim[i].prefiks != b.wpisy_anim[i].prefiks)
+        a.wpisy_anim[i].prefiks != b.wpisy_anim[i].prefiks ||
+        a.wpisy_anim[i].zrodlo != b.wpisy_anim[i].zrodlo)
       return false;
   for (std::size_t i = 0; i < a.wpisy_ruchu.size(); ++i)
     if (a.wpisy_ruchu[i].klucz != b.wpisy_ruchu[i].klucz ||
-        a.wpisy_ruchu[i].nazwa != b.wpisy_ruchu[i].nazwa)
+        a.wpisy_ruchu[i].nazwa != b.wpisy_ruchu[i].nazwa ||
+        a.wpisy_ruchu[i].kabiny != b.wpisy_ruchu[i].kabiny ||
+        a.wpisy_ruchu[i].zrodlo != b.wpisy_ruchu[i].zrodlo)
       return false;
   for (std::size_t i = 0; i < a.wpisy_lampek.size(); ++i)
     if (a.wpisy_lampek[i].klucz != b.wpisy_lampek[i].klucz ||
         a.wpisy_lampek[i].nazwa != b.wpisy_lampek[i].nazwa ||
-        a.wpisy_lampek[i].oczekiwany != b.wpisy_lampek[i].oczekiwany)
+        a.wpisy_lampek[i].oczekiwany != b.wpisy_lampek[i].oczekiwany ||
+        a.wpisy_lampek[i].kabiny != b.wpisy_lampek[i].kabiny ||
+        a.wpisy_lampek[i].zrodlo != b.wpisy_lampek[i].zrodlo)
       return false;
   return true;
 }
@@ -80,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Codec* codec : {&cp1250(), &utf8()}) {
     WpisyMmd expected;
     SkanerMmd skaner(expected);
-    for (std::string_view raw : lines) skaner.linia(codec->decode(raw));
+    std::uint64_t n = 0;
+    for (std::string_view raw : lines) skaner.linia(codec->decode(raw), Zrodlo{0, ++n});
     skaner.koniec();
     test::FakeFileSystem fs;
     fs.add_file("/dane/Dynamic/v/v.mmd", std::string(bytes));
@@ -96,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The whole input as one line.
     WpisyMmd one;
-    skanuj_linie_mmd(codec->decode(bytes), one);
+    SkanerMmd alone(one);
+    alone.linia(codec->decode(bytes));
+    alone.koniec();
     check_shape(one);
   }
   return 0;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "analysis/ascii_ci.h"
-#include "analysis/model_reader.h"
+#include "analysis/e3d_reader.h"
+#include "analysis/model_lookup.h"
+#include "analysis/t3d_reader.h"
 #include "fuzz_support.h"
 #include "platform/byte_scan.h"
 

@@ -71,7 +71,7 @@ TEST(WykonajAnalize, TheCheckBoxIsReadForEachRun) {
   const std::string cab2 = test::no_cab_model("/gry/Dynamic/lok.mmd", "");
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::result_bytes({cab2}));
   RunOptions analyse_same_cab;
-  analyse_same_cab.skip_same_cab = false;
+  analyse_same_cab.pomijaj_identyczne = false;
   wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, analyse_same_cab);
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"),
             test::result_bytes(
@@ -283,17 +283,22 @@ TEST(WykonajAnalize, EachFindingReachesTheObserverWithTheLineItWrote) {
   RunState state = state_for("/gry/");
   test::RecordingObserver obs;
   RunOptions opts;
-  opts.skip_same_cab = false;
+  opts.pomijaj_identyczne = false;
   wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
   ASSERT_EQ(obs.uwagi.size(), 4u);
   std::string lines;
   for (const Uwaga& u : obs.uwagi) lines += test::cp(linia_wyniku(u)) + "\r\n";
   EXPECT_EQ(fs.bytes("/prog/wynik.txt"), lines);
-  EXPECT_EQ(obs.uwagi[0], (Uwaga{RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/a/", "lok.mmd",
-                                 "lok.t3d", "kolo", "animaprefix:"}));
-  EXPECT_EQ(obs.uwagi[1].rodzaj, RodzajUwagi::kBrakModeluGlownego);
+  // With where each one comes from: the main model or a cab, the entry's
+  // line, the model file read.
+  EXPECT_EQ(obs.uwagi[0],
+            (Uwaga{RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/a/", "lok.mmd", "lok.t3d", "kolo",
+                   "animaprefix:", kModelGlownyUwagi, "", 2, "/gry/Dynamic/a/lok.t3d"}));
+  EXPECT_EQ(obs.uwagi[1], (Uwaga{RodzajUwagi::kBrakModeluGlownego, "/gry/Dynamic/b/", "lok.mmd", "",
+                                 "", "", kModelGlownyUwagi, "", 0, ""}));
   EXPECT_EQ(obs.uwagi[2], (Uwaga{RodzajUwagi::kBrakModeluKabiny, "/gry/Dynamic/b/", "lok.mmd",
-                                 "brak.t3d", "", ""}));
+                                 "brak.t3d", "", "", 1, "", 2, ""}));
+  EXPECT_EQ(obs.uwagi[3].kabina, 2);
 }
 
 TEST(WykonajAnalize, ResultFileFaultsAreErrors) {

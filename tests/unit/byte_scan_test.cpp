@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "byte_scan_paths.h"
 
@@ -23,43 +24,57 @@ bool bit(const std::vector<std::uint64_t>& mask, std::size_t i) {
 
 // Buffers of every length up to a few words, so that each path's whole words,
 // its tail and the byte after a word's last one are all met; the line ends
-// of both kinds of file.
+// of both kinds of file; the pairs in one group, in several, and more groups
+// than the wide path takes at once.
 TEST_P(ByteScan, MasksMarkBlanksLetterPairsAndLines) {
-  const std::string alphabet = " \t;mMrRoOx{\r\n\0\x80\xed\xef\xfb"s;
+  const std::vector<std::vector<LetterPair>> pair_sets = {
+      {{'m', 'o'}, {'r', 'o'}},
+      {{'m', 'o'}, {'c', 'a'}, {'r', 'o'}, {'i', 'n'}},
+      {{'m', 'o'}, {'c', 'a'}, {'r', 'x'}, {'i', 'n'}, {'o', 'm'}},
+  };
+  const std::string alphabet = " \t;mMrRoOxXcCaAiInN{\r\n\0\x80\xed\xef\xfb\x2d\x4d"s;
   const std::string sparse = " \t;  \r\n\r\r\n\nx"s;
   std::mt19937 rng(11);
   ByteMasks masks;
-  for (const bool holds_cr : {true, false}) {
-    const LineEnds ends(holds_cr);
-    const char terminator = holds_cr ? '\r' : '\n';
-    for (std::size_t size = 0; size <= 300; ++size) {
-      for (int round = 0; round < 4; ++round) {
-        // Half the buffers mostly blanks and line ends, for long runs of them.
-        const std::string& bytes = round % 2 == 0 ? alphabet : sparse;
-        std::string data(size, ' ');
-        for (char& ch : data) ch = bytes[rng() % bytes.size()];
-        mark_line_masks(data, ends, masks);
-        for (const auto* mask :
-             {&masks.blank, &masks.mo_ro, &masks.ends, &masks.firsts, &masks.brace})
-          ASSERT_EQ(mask->size(), (size + 63) / 64);
-        bool line_start = true;  // no piece of the line seen yet
-        for (std::size_t i = 0; i < masks.blank.size() * 64; ++i) {
-          const char ch = i < size ? data[i] : 'x';
-          const bool blank = i < size && (ch == ' ' || ch == '\t' || ch == ';');
-          const bool pair = i + 1 < size && (ch == 'm' || ch == 'M' || ch == 'r' || ch == 'R') &&
-                            (data[i + 1] == 'o' || data[i + 1] == 'O');
-          const bool end = i < size && ch == terminator;
-          const bool end_lf = holds_cr && i > 0 && i < size && ch == '\n' && data[i - 1] == '\r';
-          const bool first = i < size && line_start && !blank && !end && !end_lf;
-          if (end) line_start = true;
-          if (first) line_start = false;
-          const std::string at = "size " + std::to_string(size) + " byte " + std::to_string(i) +
-                                 (holds_cr ? " CR" : " LF");
-          ASSERT_EQ(bit(masks.blank, i), blank) << at;
-          ASSERT_EQ(bit(masks.mo_ro, i), pair) << at;
-          ASSERT_EQ(bit(masks.ends, i), end) << at;
-          ASSERT_EQ(bit(masks.firsts, i), first) << at;
-          ASSERT_EQ(bit(masks.brace, i), i < size && ch == '{') << at;
+  for (const auto& pair_set : pair_sets) {
+    const LetterPairs pairs(pair_set);
+    auto is_pair = [&](char a, char b) {
+      for (const LetterPair& p : pair_set)
+        if ((a == p.first || a == p.first - 32) && (b == p.second || b == p.second - 32))
+          return true;
+      return false;
+    };
+    for (const bool holds_cr : {true, false}) {
+      const LineEnds ends(holds_cr);
+      const char terminator = holds_cr ? '\r' : '\n';
+      for (std::size_t size = 0; size <= 300; ++size) {
+        for (int round = 0; round < 4; ++round) {
+          // Half the buffers mostly blanks and line ends, for long runs of them.
+          const std::string& bytes = round % 2 == 0 ? alphabet : sparse;
+          std::string data(size, ' ');
+          for (char& ch : data) ch = bytes[rng() % bytes.size()];
+          mark_line_masks(data, ends, pairs, masks);
+          for (const auto* mask :
+               {&masks.blank, &masks.pairs, &masks.ends, &masks.firsts, &masks.brace})
+            ASSERT_EQ(mask->size(), (size + 63) / 64);
+          bool line_start = true;  // no piece of the line seen yet
+          for (std::size_t i = 0; i < masks.blank.size() * 64; ++i) {
+            const char ch = i < size ? data[i] : 'x';
+            const bool blank = i < size && (ch == ' ' || ch == '\t' || ch == ';');
+            const bool pair = i + 1 < size && is_pair(ch, data[i + 1]);
+            const bool end = i < size && ch == terminator;
+            const bool end_lf = holds_cr && i > 0 && i < size && ch == '\n' && data[i - 1] == '\r';
+            const bool first = i < size && line_start && !blank && !end && !end_lf;
+            if (end) line_start = true;
+            if (first) line_start = false;
+            const std::string at = "size " + std::to_string(size) + " byte " + std::to_string(i) +
+                                   (holds_cr ? " CR" : " LF");
+            ASSERT_EQ(bit(masks.blank, i), blank) << at;
+            ASSERT_EQ(bit(masks.pairs, i), pair) << at;
+            ASSERT_EQ(bit(masks.ends, i), end) << at;
+            ASSERT_EQ(bit(masks.firsts, i), first) << at;
+            ASSERT_EQ(bit(masks.brace, i), i < size && ch == '{') << at;
+          }
         }
       }
     }

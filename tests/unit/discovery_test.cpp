@@ -56,11 +56,11 @@ TEST(ZbierzPlikiMmd, AListingThatThrowsEndsTheWalkOnEveryThread) {
       return FakeFileSystem::list_folder(path);
     }
   };
-  for (const unsigned watki : {1u, 4u}) {
+  for (const unsigned jobs : {1u, 4u}) {
     Throwing fs;
     for (const char* f : {"/d/a/x.mmd", "/d/b/y.mmd", "/d/c/d/z.mmd"}) fs.add_file(f, "");
     Strings found;
-    EXPECT_THROW(zbierz_pliki_mmd(fs, "/d/", found, nullptr, watki), std::bad_alloc);
+    EXPECT_THROW(zbierz_pliki_mmd(fs, "/d/", found, nullptr, jobs), std::bad_alloc);
   }
 }
 
@@ -74,12 +74,12 @@ TEST(WszystkiePlikiMmd, KeysFromTheListingThreadsSortAsTheWholeListDoes) {
   zbierz_pliki_mmd(system_file_system(), {dir.path() + "Dynamic/", dir.path() + "dynamic/"},
                    expected, nullptr);
   SortowanieSzybkie(expected, 0, static_cast<long>(expected.size()) - 1, test::polish_collation());
-  for (const unsigned watki : {1u, 8u}) {
+  for (const unsigned jobs : {1u, 8u}) {
     test::RecordingObserver obs;
     Strings pliki;
     wszystkie_pliki_mmd(system_file_system(), dir.path(), pliki, test::polish_collation(), obs,
-                        watki);
-    EXPECT_EQ(pliki, expected) << watki << " threads";
+                        jobs);
+    EXPECT_EQ(pliki, expected) << jobs << " threads";
   }
 }
 

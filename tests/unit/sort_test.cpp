@@ -77,12 +77,12 @@ TEST(SortowanieSzybkie, ASharedBeginningIsLeftOutOnlyUpToASeparator) {
 TEST(SortowanieSzybkie, KeysFromSeveralThreadsPlaceEveryStringTheSame) {
   const Collation& c = test::polish_collation();
   std::mt19937 rng(99);
-  for (const unsigned watki : {2u, 8u, 64u}) {
+  for (const unsigned jobs : {2u, 8u, 64u}) {
     auto list = random_paths(rng, 5000, 4);
     auto expected = list;
     reference(expected, 3, 4990, c);
-    SortowanieSzybkie(list, 3, 4990, c, watki);
-    ASSERT_EQ(list, expected) << watki << " threads";
+    SortowanieSzybkie(list, 3, 4990, c, jobs);
+    ASSERT_EQ(list, expected) << jobs << " threads";
   }
 }
 

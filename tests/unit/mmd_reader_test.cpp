@@ -1,6 +1,6 @@
 // The vehicle definition scanner: which lines feed which table, and with what.
 
-#include "analysis/mmd_scanner.h"
+#include "analysis/mmd_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/mmd_scanner.h"
 #include "byte_scan_paths.h"
 #include "plain_rules.h"
 #include "platform/line_cutter.h"
@@ -22,13 +23,20 @@ using test::cp1250;
 using test::FakeFileSystem;
 using test::RecordingWarnings;
 
-// Everything the scan gave, in one comparable line.
-std::string opis(const WpisyMmd& w) {
+// Everything the scan gave, in one comparable line; with `zrodla`, each
+// name and row followed by where it stands ("@3", "@a.inc:2").
+std::string opis(const WpisyMmd& w, bool zrodla = false) {
+  auto at = [&](const Zrodlo& z) {
+    if (!zrodla) return std::string();
+    const std::string& plik = w.plik_zrodla(z);
+    return "@" + (plik.empty() ? "" : std::string(file_name_of(plik)) + ":") +
+           std::to_string(z.linia);
+  };
   std::string s;
-  if (!w.model_glowny.empty()) s += "models=" + w.model_glowny + ";";
-  if (!w.model_kabiny1.empty()) s += "cab1=" + w.model_kabiny1 + ";";
-  if (!w.model_kabiny2.empty()) s += "cab2=" + w.model_kabiny2 + ";";
-  if (!w.model_kabiny0.empty()) s += "cab0=" + w.model_kabiny0 + ";";
+  if (!w.model_glowny.empty()) s += "models=" + w.model_glowny + at(w.zrodlo_glownego) + ";";
+  if (!w.model_kabiny1.empty()) s += "cab1=" + w.model_kabiny1 + at(w.zrodlo_kabiny1) + ";";
+  if (!w.model_kabiny2.empty()) s += "cab2=" + w.model_kabiny2 + at(w.zrodlo_kabiny2) + ";";
+  if (!w.model_kabiny0.empty()) s += "cab0=" + w.model_kabiny0 + at(w.zrodlo_kabiny0) + ";";
   // The cabs of a row, where they are not the usual 1 and 2: "[0]", "[2]", "[]".
   auto kabiny = [](std::uint8_t k) {
     if (k == (kKabina1 | kKabina2)) return std::string();
@@ -38,28 +46,32 @@ std::string opis(const WpisyMmd& w) {
     return c + "]";
   };
   for (const auto& r : w.wpisy_ruchu)
-    s += "ruch(" + r.klucz + "," + r.nazwa + ")" + kabiny(r.kabiny) + ";";
+    s += "ruch(" + r.klucz + "," + r.nazwa + ")" + kabiny(r.kabiny) + at(r.zrodlo) + ";";
   for (const auto& r : w.wpisy_lampek)
     s += "lampka(" + r.klucz + "," + r.nazwa + "," + std::string(1, r.oczekiwany) + ")" +
-         kabiny(r.kabiny) + ";";
-  for (const auto& r : w.wpisy_anim) s += "anim(" + r.klucz + "," + r.prefiks + ");";
+         kabiny(r.kabiny) + at(r.zrodlo) + ";";
+  for (const auto& r : w.wpisy_anim)
+    s += "anim(" + r.klucz + "," + r.prefiks + ")" + at(r.zrodlo) + ";";
   return s;
 }
 
-// The reference: the file's lines one by one through the line scanner.
+// The reference: the file's lines one by one through the line scanner, each
+// with its number.
 std::string opis_line_by_line(const std::string& bytes) {
   WpisyMmd w;
   SkanerMmd skaner(w);
-  for (const std::string_view raw : test::plain_lines(bytes)) skaner.linia(cp1250().decode(raw));
+  std::uint64_t n = 0;
+  for (const std::string_view raw : test::plain_lines(bytes))
+    skaner.linia(cp1250().decode(raw), Zrodlo{0, ++n});
   skaner.koniec();
-  return opis(w);
+  return opis(w, true);
 }
 
 // What the file reader gives for the same bytes.
 std::string opis_read(const std::string& bytes) {
   FakeFileSystem fs;
   fs.add_file("/d/v.mmd", bytes);
-  return opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr));
+  return opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/v.mmd", nullptr), true);
 }
 
 struct ScanCase {
@@ -340,6 +352,39 @@ TEST(MmdScanner, IncludedFiles) {
     RecordingWarnings warnings;
     EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/lok/v.mmd", &warnings)), c.expected);
     EXPECT_EQ(warnings.texts, c.warnings);
+  }
+}
+
+// Where each name and row stands: its line, in the vehicle file or in the
+// included file, named; a block at its first line; what follows "end" at
+// that line.
+TEST(MmdScanner, EachRowKnowsItsFileAndLine) {
+  const std::vector<IncludeCase> cases = {
+      {"lines of the vehicle file, those the masks read and those read one by one",
+       {{"v.mmd",
+         "// opis\nmodels: a.t3d\n\ncab1model: k.t3d\nr: x mov 1\nmainctrl: {\n  n rot 1\n}"
+         "\ni-l: l\nanimkprefix: k"}},
+       "models=a.t3d@2;cab1=k.t3d@4;ruch(r:,x)@5;ruch(mainctrl:,n)@6;lampka(i-l:,l_on,1)@9;"
+       "lampka(i-l:,l_off,2)@9;anim(animkprefix:,k)@10;"},
+      {"an included file's lines, and what follows end",
+       {{"v.mmd", "r1: a mov 1\ninclude cz.inc\n  x end r2: b mov 1\nr3: c mov 1"},
+        {"cz.inc", "\nrc: (p1) mov 1\ninclude dd.inc end"},
+        {"dd.inc", "rd: d mov 1"}},
+       "ruch(r1:,a)@1;ruch(rc:,x)@cz.inc:2;ruch(rd:,d)@dd.inc:1;ruch(r2:,b)@3;ruch(r3:,c)@4;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* end : {"\r\n", "\n"}) {
+      FakeFileSystem fs;
+      for (const auto& [name, text] : c.files) {
+        std::string bytes;
+        for (char ch : text) bytes += ch == '\n' ? std::string(end) : std::string(1, ch);
+        fs.add_file("/d/lok/" + name, bytes);
+      }
+      const WpisyMmd w = czytaj_wpisy_mmd(fs, cp1250(), "/d/lok/v.mmd", nullptr);
+      EXPECT_EQ(opis(w, true), c.expected) << (end[1] ? "CR LF" : "LF");
+      for (const auto& p : w.pliki) EXPECT_TRUE(p.starts_with("/d/lok/")) << p;
+    }
   }
 }
 

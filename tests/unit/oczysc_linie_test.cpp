@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "analysis/oczysc_linie.h"
+
+#include <gtest/gtest.h>
 
 namespace kirsal {
 namespace {

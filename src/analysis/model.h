@@ -1,6 +1,6 @@
 #pragma once
-// Submodel names of a 3D model: its binary form (.e3d) when that is present,
-// else its text form (.t3d) with each submodel's selfillum state.
+// The submodel names of one 3D model, with the lookups the checks make in
+// them.
 
 #include <cstdint>
 #include <memory>
@@ -8,27 +8,27 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "analysis/name_table.h"
 #include "platform/text.h"
 
 namespace kirsal {
 
-class WarningSink;
-
 /// The submodel names of one model in reading order, packed into a few
 /// buffers: a cache holds thousands of these, and a name per allocation made
 /// building and dropping them cost more than reading.
-struct Model {
+class Model {
+ public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   bool wczytano = false;      // a model file was read
   bool wczytano_e3d = false;  // ... and it was the binary form
+  std::string sciezka;        // the file it was read from
 
   /// Adds a submodel (no selfillum statement yet).
   void dodaj(std::string_view nazwa);
   /// Adds a submodel whose name is `bajty` decoded.
   void dodaj(std::string_view bajty, const Codec& codec);
-  /// The last submodel's selfillum state: '1' true, '2' false.
+  /// The last submodel's selfillum state (kSelfIllumOn / kSelfIllumOff).
   void ustaw_selfillum(char stan) { selfillum_.back() = stan; }
   /// Keeps the first `n` submodels only.
   void obetnij(std::size_t n);
@@ -38,7 +38,7 @@ struct Model {
   std::size_t liczba() const { return selfillum_.size(); }
   bool pusty() const { return selfillum_.empty(); }
   std::string_view nazwa(std::size_t i) const { return kawalek(nazwy_, koniec_, i); }
-  /// '1' true, '2' false, 0 no statement
+  /// The selfillum state, 0 when the model states none.
   char selfillum(std::size_t i) const { return selfillum_[i]; }
 
   /// Case-folds the names; after it, the model is only read, by any number
@@ -86,20 +86,9 @@ class DistinctNames {
   void add(std::string_view bytes, const Codec& codec);
 
  private:
-  struct Slot {
-    std::uint32_t tag = 0;
-    std::uint32_t sub = 0;  // submodel + 1, 0 free
-  };
-  void grow();
   Model& model_;
-  std::vector<Slot> slots_;
+  NameTable table_;  // the model's names by their place
 };
-
-/// The binary form's file name: without its last four characters, + ".e3d".
-/// Empty when the name is shorter than four characters (no binary form).
-std::string nazwa_e3d(std::string_view plik_modelu);
-/// The name used for files: one trailing "#" (the simulator's marker) dropped.
-std::string_view nazwa_pliku_modelu(std::string_view plik_modelu);
 
 /// What parsing a model file gave: the model, and whether reading it failed
 /// part way (the model is then to be taken as absent).
@@ -107,40 +96,5 @@ struct ParsedModel {
   Model model;
   bool read_error = false;
 };
-
-/// Parses a binary model's bytes (the whole file). The model's `wczytano`
-/// and `wczytano_e3d` are true.
-ParsedModel parsuj_e3d(InputFile& file, const Codec& codec);
-/// Where a text model's include lines find their files.
-struct T3dIncludes {
-  FileSystem& fs;
-  const std::string& katalog_danych;  // the data folder (holding Dynamic), ending with a separator
-  const std::string& path;            // the model's own file
-  WarningSink* warnings = nullptr;
-};
-
-/// Parses a text model, its include lines passed over. The model's
-/// `wczytano` is true.
-ParsedModel parsuj_t3d(InputFile& file, const Codec& codec);
-/// The same, each include line's file read in its place.
-ParsedModel parsuj_t3d(InputFile& file, const Codec& codec, const T3dIncludes& includes);
-
-/// Reads one model file at its resolved path. Absent, shorter than 4 bytes
-/// or unreadable (with a warning): not read (`wczytano` false). A text
-/// model's included files are below `katalog_danych`; none are read when it
-/// is empty.
-Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& path, bool binary,
-                         WarningSink* warnings, const std::string& katalog_danych = {});
-
-class ModelCache;
-
-/// The model `plik_modelu` of the vehicle folder `kat`: the binary form when
-/// it can be read, else the text form. Never null. Each model is read once
-/// per cache; a caller that asks for a model another thread is reading
-/// waits for it.
-std::shared_ptr<const Model> czytaj_model(FileSystem& fs, const Codec& codec,
-                                          const std::string& kat, std::string_view plik_modelu,
-                                          ModelCache& cache, WarningSink* warnings,
-                                          const std::string& katalog_danych = {});
 
 }  // namespace kirsal

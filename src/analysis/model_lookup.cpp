@@ -1,0 +1,156 @@
+#include "analysis/model_lookup.h"
+
+#include <new>
+
+#include "analysis/e3d_reader.h"
+#include "analysis/model_cache.h"
+#include "analysis/t3d_reader.h"
+#include "analysis/warnings.h"
+#include "platform/path_lookup.h"
+#include "platform/thread_spare.h"
+#include "platform/utf8.h"
+
+namespace kirsal {
+
+std::string_view nazwa_pliku_modelu(std::string_view plik_modelu) {
+  if (plik_modelu.ends_with('#')) plik_modelu.remove_suffix(1);
+  return plik_modelu;
+}
+
+std::string nazwa_e3d(std::string_view plik_modelu) {
+  // Four characters, not bytes: a name may end in Polish letters.
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < plik_modelu.size();) {
+    utf8::next(plik_modelu, i);
+    ++count;
+  }
+  if (count < 4) return {};
+  std::size_t keep = count - 4;
+  std::size_t i = 0;
+  while (keep-- > 0) utf8::next(plik_modelu, i);
+  return std::string(plik_modelu.substr(0, i)) + ".e3d";
+}
+
+Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& path, bool binary,
+                         WarningSink* warnings, const std::string& sciezka_dostepu) {
+  Model model;
+  auto file = fs.open_read(path);
+  if (!file) {
+    // Absent or not a regular file: no model; there but closed to us: say so.
+    const auto length = fs.file_length(path);
+    if (!length || *length < 4) return model;
+    if (warnings) warnings->warning(warning_cannot_read(path));
+    return model;
+  }
+  if (file->size() < 4) return model;
+  const T3dIncludes includes{fs, sciezka_dostepu, path, warnings};
+  ParsedModel parsed;
+  try {
+    parsed = binary                   ? parsuj_e3d(*file, codec)
+             : sciezka_dostepu.empty() ? parsuj_t3d(*file, codec)
+                                      : parsuj_t3d(*file, codec, includes);
+  } catch (const std::bad_alloc&) {
+    // There, but more than this machine can hold: unreadable like any other.
+    parsed.read_error = true;
+  }
+  if (parsed.read_error) {
+    if (warnings) warnings->warning(warning_cannot_read(path));
+    return model;
+  }
+  parsed.model.index();
+  parsed.model.sciezka = path;
+  return std::move(parsed.model);
+}
+
+namespace {
+
+std::shared_ptr<const Model> znajdz_model(Srodowisko& env, const std::string& kat,
+                                          std::string_view plik_modelu, const OpcjeAnalizy& opcje) {
+  FileSystem& fs = env.fs;
+  ModelCache& cache = env.cache;
+  auto load = [&](const std::string& path, bool binary) {
+    return cache.get((binary ? "b:" : "t:") + path, [&] {
+      return czytaj_plik_modelu(fs, env.codec, path, binary, env.warnings, opcje.sciezka_dostepu);
+    });
+  };
+  auto resolve = [&](std::string_view name) {
+    const FoldedNamesSource names = [&](const std::string& folder) {
+      return cache.folded_names(fs, folder);
+    };
+    return cache.resolved(kat + '\0' + std::string(name),
+                          [&] { return find_ignoring_case(fs, kat, name, names); });
+  };
+  // A file the lookup found missing is not opened: it is simply not there.
+  static const auto none = std::make_shared<const Model>();
+  const std::string_view nazwa = nazwa_pliku_modelu(plik_modelu);
+  if (const std::string e3d = nazwa_e3d(nazwa); !e3d.empty()) {
+    if (const ModelCache::Path p = resolve(e3d); !p.absent) {
+      auto model = load(p.path, true);
+      if (model->wczytano) return model;
+    }
+  }
+  const ModelCache::Path p = resolve(nazwa);
+  return p.absent ? none : load(p.path, false);
+}
+
+// The models this thread was given for the vehicle folder it is in. A
+// worker takes the vehicles of one folder one after another, and they name
+// the same few models: comparing their names is cheaper than the cache's
+// lookups, with the keys they build and their locks.
+struct FolderModels final : ThreadSpare {
+  static constexpr std::size_t kMax = 16;  // a folder naming more replaces the oldest
+  std::uint64_t cache = 0;                 // ModelCache::id(): only the same run's answers count
+  std::string kat;
+  struct Named {
+    std::string plik;
+    std::weak_ptr<const Model> model;  // the model goes with its cache
+  };
+  std::vector<Named> named;
+  std::size_t next = 0;
+
+  void enter(std::uint64_t cache_id, const std::string& folder) {
+    if (cache == cache_id && kat == folder) return;
+    cache = cache_id;
+    kat = folder;
+    named.clear();
+    next = 0;
+  }
+  void release() override {
+    cache = 0;
+    kat = {};
+    named = {};
+    next = 0;
+  }
+};
+
+FolderModels& folder_models() {
+  thread_local FolderModels models;
+  return models;
+}
+
+}  // namespace
+
+std::shared_ptr<const Model> czytaj_model(Srodowisko& env, const std::string& kat,
+                                          std::string_view plik_modelu, const OpcjeAnalizy& opcje) {
+  FolderModels& here = folder_models();
+  here.enter(env.cache.id(), kat);
+  FolderModels::Named* slot = nullptr;
+  for (auto& n : here.named)
+    if (n.plik == plik_modelu) {
+      if (auto model = n.model.lock()) return model;
+      slot = &n;
+      break;
+    }
+  auto model = znajdz_model(env, kat, plik_modelu, opcje);
+  if (!slot) {
+    if (here.named.size() < FolderModels::kMax)
+      slot = &here.named.emplace_back();
+    else
+      slot = &here.named[here.next++ % FolderModels::kMax];
+    slot->plik = plik_modelu;
+  }
+  slot->model = model;
+  return model;
+}
+
+}  // namespace kirsal

@@ -1,0 +1,32 @@
+#pragma once
+// What the analysis of one vehicle is given: the run's options and the
+// run's means (files, code page, models already read, warnings).
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/text.h"
+
+namespace kirsal {
+
+class ModelCache;
+class WarningSink;
+
+struct OpcjeAnalizy {
+  /// A cab whose model file is the main model's is not analysed.
+  bool pomijaj_identyczne = true;
+  std::vector<std::string> poczatki_kabin;
+  /// The data folder (holding Dynamic), ending with a separator: text models
+  /// include files below it. Empty: their include lines are passed over.
+  std::string sciezka_dostepu = {};
+};
+
+struct Srodowisko {
+  FileSystem& fs;
+  const Codec& codec;
+  ModelCache& cache;  // the models read in this run, shared between its vehicles
+  WarningSink* warnings = nullptr;
+};
+
+}  // namespace kirsal
