@@ -22,12 +22,15 @@ QString tekst_licznika(std::size_t uwagi, std::size_t pliki) {
                      : QString::number(pliki) + QStringLiteral(" plikach pojazdów"));
 }
 
-QString tekst_rodzaju(RodzajUwagi r) {
+QString tekst_rodzaju(RodzajUwagi r, int kabina) {
   switch (r) {
     case RodzajUwagi::kBrakModeluGlownego:
-      return QStringLiteral("nie wczytano modelu głównego: popraw wpis models: lub dodaj plik");
+      return QStringLiteral("brak modelu głównego: popraw wpis models: lub dodaj plik");
     case RodzajUwagi::kBrakModeluKabiny:
-      return QStringLiteral("nie wczytano modelu kabiny: popraw wpis modelu kabiny lub dodaj plik");
+      return kabina >= 0 && kabina <= 2
+                 ? QStringLiteral("brak modelu kabiny: popraw wpis cab%1model: lub dodaj plik")
+                       .arg(kabina)
+                 : QStringLiteral("brak modelu kabiny: popraw jego wpis lub dodaj plik");
     case RodzajUwagi::kBrakSubmodelu:
       return QStringLiteral("brak submodelu: popraw nazwę we wpisie lub w modelu");
     case RodzajUwagi::kSelfIllumFalse:
@@ -38,9 +41,16 @@ QString tekst_rodzaju(RodzajUwagi r) {
   return {};
 }
 
+QString tekst_dotyczy(int kabina) {
+  return kabina == kModelGlownyUwagi ? QStringLiteral("model główny")
+                                     : QStringLiteral("kabina %1").arg(kabina);
+}
+
 namespace {
 
 constexpr std::size_t kRodzajow = 5;
+// The cabs a finding can be about, the main model first: kabina + 1.
+constexpr int kKabin = 4;
 
 RodzajFiltra filtr_dla(RodzajUwagi r) {
   switch (r) {
@@ -118,7 +128,13 @@ void ModelUwag::ustaw(std::shared_ptr<const ZbiorUwag> zbior) {
       g.wiersz = static_cast<std::uint32_t>(gora_.size());
       gora_.push_back(kGrupa | static_cast<std::uint32_t>(k.grupa));
     }
-    grupy_[static_cast<std::size_t>(k.grupa)].uwagi.push_back(static_cast<std::uint32_t>(i));
+    Grupa& g = grupy_[static_cast<std::size_t>(k.grupa)];
+    if (!g.uwagi.empty()) {
+      const ZbiorUwag::Wiersz &a = z[g.uwagi.front()], &b = z[i];
+      g.jedna_kabina = g.jedna_kabina && a.kabina == b.kabina;
+      g.jedno_miejsce = g.jedno_miejsce && a.linia == b.linia && a.wpis_pokaz == b.wpis_pokaz;
+    }
+    g.uwagi.push_back(static_cast<std::uint32_t>(i));
   }
   endResetModel();
 }
@@ -150,7 +166,7 @@ QModelIndex ModelUwag::index(int row, int column, const QModelIndex& parent) con
   if (row < 0 || column < 0 || column >= kKolumn) return {};
   if (!parent.isValid())
     return static_cast<std::size_t>(row) < gora_.size() ? createIndex(row, column, quintptr{0})
-                                                         : QModelIndex();
+                                                        : QModelIndex();
   if (parent.internalId() != 0) return {};
   const long g = grupa(parent.row());
   if (g < 0 || static_cast<std::size_t>(row) >= grupy_[static_cast<std::size_t>(g)].uwagi.size())
@@ -183,15 +199,22 @@ QString ModelUwag::tekst(std::size_t uwaga, int kolumna) const {
   const ZbiorUwag::Wiersz& w = z[uwaga];
   switch (kolumna) {
     case kRodzaj:
-      return tekst_rodzaju(w.rodzaj);
+      return tekst_rodzaju(w.rodzaj, w.kabina);
     case kPlik:
       return QString::fromStdString(z.tekst(z.pojazd(w.pojazd).pokaz));
+    case kDotyczy:
+      return tekst_dotyczy(w.kabina);
     case kModel:
       return QString::fromStdString(z.tekst(w.model_pokaz));
     case kSubmodel:
       return QString::fromStdString(z.tekst(w.submodel));
     case kWpis:
       return QString::fromStdString(z.tekst(w.klucz));
+    case kWiersz:
+      if (w.linia == 0) return {};
+      if (w.wpis_pokaz == 0) return QString::number(w.linia);
+      return QStringLiteral("%1 (%2)").arg(w.linia).arg(
+          QString::fromStdString(z.tekst(w.wpis_pokaz)));
   }
   return {};
 }
@@ -203,9 +226,13 @@ QVariant ModelUwag::data(const QModelIndex& index, int role) const {
   const std::size_t u = uwaga(index.row(), g);
   switch (role) {
     case Qt::DisplayRole:
-      if (grupa_wiersza >= 0 && index.column() == kPlik) {
+      if (grupa_wiersza >= 0) {
+        // What all of a group's findings share; the vehicle files are its rows'.
         const Grupa& gr = grupy_[static_cast<std::size_t>(grupa_wiersza)];
-        return tekst_licznika(gr.uwagi.size(), gr.pliki);
+        if (index.column() == kPlik) return tekst_licznika(gr.uwagi.size(), gr.pliki);
+        if ((index.column() == kDotyczy && !gr.jedna_kabina) ||
+            (index.column() == kWiersz && !gr.jedno_miejsce))
+          return QString();
       }
       return tekst(u, index.column());
     case Qt::FontRole:
@@ -227,25 +254,32 @@ QVariant ModelUwag::data(const QModelIndex& index, int role) const {
 
 QVariant ModelUwag::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const std::array<const char*, kKolumn> kNaglowki = {"Rodzaj", "Plik pojazdu", "Model",
-                                                             "Submodel", "Wpis mmd"};
+  static const std::array<const char*, kKolumn> kNaglowki = {
+      "Rodzaj", "Plik pojazdu", "Dotyczy", "Model", "Submodel", "Wpis mmd", "Wiersz"};
   return section >= 0 && section < kKolumn ? QString::fromUtf8(kNaglowki[section]) : QVariant();
 }
 
 // Each finding's place among the column's texts in the user's order, letter
-// case ignored (the order of the result file's vehicle paths).
-std::vector<std::uint32_t> ModelUwag::rangi(int kolumna) const {
+// case ignored (the order of the result file's vehicle paths); by line in
+// the line's column.
+std::vector<std::uint64_t> ModelUwag::rangi(int kolumna) const {
   const ZbiorUwag& z = *zbior_;
   const std::size_t n = z.size();
+  // Each finding's text: an id of the store, or for the texts the model
+  // makes, a number of its own.
   std::vector<std::uint32_t> teksty(n);
   for (std::size_t i = 0; i < n; ++i) {
     const ZbiorUwag::Wiersz& w = z[i];
+    const auto kabina = static_cast<std::uint32_t>(w.kabina + 1);
     switch (kolumna) {
       case kRodzaj:
-        teksty[i] = static_cast<std::uint32_t>(w.rodzaj);
+        teksty[i] = static_cast<std::uint32_t>(w.rodzaj) * kKabin + kabina;
         break;
       case kPlik:
         teksty[i] = z.pojazd(w.pojazd).pokaz;
+        break;
+      case kDotyczy:
+        teksty[i] = kabina;
         break;
       case kModel:
         teksty[i] = w.model_pokaz;
@@ -253,30 +287,36 @@ std::vector<std::uint32_t> ModelUwag::rangi(int kolumna) const {
       case kSubmodel:
         teksty[i] = w.submodel;
         break;
-      default:
+      case kWpis:
         teksty[i] = w.klucz;
+        break;
+      default:
+        teksty[i] = w.wpis_pokaz;
     }
   }
+  auto tekst_numeru = [&](std::uint32_t t) -> std::string {
+    if (kolumna == kRodzaj)
+      return tekst_rodzaju(static_cast<RodzajUwagi>(t / kKabin), static_cast<int>(t % kKabin) - 1)
+          .toStdString();
+    if (kolumna == kDotyczy) return tekst_dotyczy(static_cast<int>(t) - 1).toStdString();
+    return z.tekst(t);
+  };
   std::vector<std::uint32_t> rozne(teksty);
   std::sort(rozne.begin(), rozne.end());
   rozne.erase(std::unique(rozne.begin(), rozne.end()), rozne.end());
   const auto collation = Collation::for_user_locale();
   std::vector<std::pair<std::string, std::uint32_t>> klucze;
   klucze.reserve(rozne.size());
-  for (const std::uint32_t t : rozne)
-    klucze.emplace_back(collation->sort_key(kolumna == kRodzaj
-                                                ? tekst_rodzaju(static_cast<RodzajUwagi>(t))
-                                                      .toStdString()
-                                                : z.tekst(t)),
-                        t);
+  for (const std::uint32_t t : rozne) klucze.emplace_back(collation->sort_key(tekst_numeru(t)), t);
   std::sort(klucze.begin(), klucze.end());
-  std::unordered_map<std::uint32_t, std::uint32_t> ranga;
+  std::unordered_map<std::uint32_t, std::uint64_t> ranga;
   for (std::size_t k = 0; k < klucze.size(); ++k)
     ranga[klucze[k].second] =
-        k > 0 && klucze[k].first == klucze[k - 1].first ? ranga[klucze[k - 1].second]
-                                                        : static_cast<std::uint32_t>(k);
-  for (auto& t : teksty) t = ranga[t];
-  return teksty;
+        k > 0 && klucze[k].first == klucze[k - 1].first ? ranga[klucze[k - 1].second] : k;
+  std::vector<std::uint64_t> out(n);
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = kolumna == kWiersz ? ranga[teksty[i]] << 32 | z[i].linia : ranga[teksty[i]];
+  return out;
 }
 
 void ModelUwag::sortuj(int kolumna, Qt::SortOrder kierunek) {
@@ -297,7 +337,7 @@ void ModelUwag::sortuj(int kolumna, Qt::SortOrder kierunek) {
 
   // Every finding's and group's place in the result file, then by the column.
   const std::size_t n = zbior_->size();
-  std::vector<std::uint32_t> ranga;
+  std::vector<std::uint64_t> ranga;
   if (kolumna >= 0 && kolumna < kKolumn) ranga = rangi(kolumna);
   auto przed = [&](std::uint32_t a, std::uint32_t b) {
     if (ranga.empty()) return a < b;
@@ -308,12 +348,12 @@ void ModelUwag::sortuj(int kolumna, Qt::SortOrder kierunek) {
   if (ranga.empty()) {
     // The result file's order: a group stands at its first finding.
     for (Grupa& g : grupy_) std::sort(g.uwagi.begin(), g.uwagi.end());
-    std::sort(gora_.begin(), gora_.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return pierwsza(a) < pierwsza(b);
-    });
+    std::sort(gora_.begin(), gora_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return pierwsza(a) < pierwsza(b); });
   } else {
-    std::stable_sort(gora_.begin(), gora_.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return przed(pierwsza(a), pierwsza(b)); });
+    std::stable_sort(gora_.begin(), gora_.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return przed(pierwsza(a), pierwsza(b));
+    });
   }
   std::vector<std::uint32_t> wiersz(n);
   for (std::size_t r = 0; r < gora_.size(); ++r) {
@@ -323,7 +363,8 @@ void ModelUwag::sortuj(int kolumna, Qt::SortOrder kierunek) {
       wiersz[gora_[r]] = static_cast<std::uint32_t>(r);
   }
   for (const Grupa& g : grupy_)
-    for (std::size_t r = 0; r < g.uwagi.size(); ++r) wiersz[g.uwagi[r]] = static_cast<std::uint32_t>(r);
+    for (std::size_t r = 0; r < g.uwagi.size(); ++r)
+      wiersz[g.uwagi[r]] = static_cast<std::uint32_t>(r);
 
   QModelIndexList nowe;
   nowe.reserve(stare.size());
@@ -353,26 +394,34 @@ void FiltrUwag::ustaw(RodzajFiltra rodzaj, const QString& tekst) {
   filtruje_ = rodzaj != RodzajFiltra::kWszystkie || !szukany.empty();
   pokazane_ = z.size();
   if (filtruje_) {
-    // Each text is searched once, however many findings show it.
+    // Each text is searched once, however many findings show it; so are
+    // the texts the model makes from a kind and a cab.
     std::vector<char> ma(z.teksty(), 1);
-    std::array<char, kRodzajow> rodzaj_ma{};
+    std::array<char, kRodzajow * kKabin> rodzaj_ma{};
+    std::array<char, kKabin> kabina_ma{};
+    rodzaj_ma.fill(1);
+    kabina_ma.fill(1);
     if (!szukany.empty()) {
+      auto zawiera = [&](const QString& t) {
+        return fold_case(t.toStdString()).find(szukany) != std::string::npos;
+      };
       for (std::size_t t = 0; t < ma.size(); ++t)
         ma[t] = z.zlozony(static_cast<ZbiorUwag::Id>(t)).find(szukany) != std::string::npos;
-      for (std::size_t r = 0; r < kRodzajow; ++r)
-        rodzaj_ma[r] = fold_case(tekst_rodzaju(static_cast<RodzajUwagi>(r)).toStdString())
-                           .find(szukany) != std::string::npos;
-    } else {
-      rodzaj_ma.fill(1);
+      for (std::size_t r = 0; r < rodzaj_ma.size(); ++r)
+        rodzaj_ma[r] = zawiera(
+            tekst_rodzaju(static_cast<RodzajUwagi>(r / kKabin), static_cast<int>(r % kKabin) - 1));
+      for (int k = 0; k < kKabin; ++k)
+        kabina_ma[static_cast<std::size_t>(k)] = zawiera(tekst_dotyczy(k - 1));
     }
     uwaga_.assign(z.size(), 0);
     pokazane_ = 0;
     for (std::size_t i = 0; i < z.size(); ++i) {
       const ZbiorUwag::Wiersz& w = z[i];
       if (rodzaj != RodzajFiltra::kWszystkie && filtr_dla(w.rodzaj) != rodzaj) continue;
-      const bool jest = rodzaj_ma[static_cast<std::size_t>(w.rodzaj)] ||
-                        ma[z.pojazd(w.pojazd).pokaz] || ma[w.model_pokaz] || ma[w.submodel] ||
-                        ma[w.klucz];
+      const auto kabina = static_cast<std::size_t>(w.kabina + 1);
+      const bool jest = rodzaj_ma[static_cast<std::size_t>(w.rodzaj) * kKabin + kabina] ||
+                        kabina_ma[kabina] || ma[z.pojazd(w.pojazd).pokaz] || ma[w.model_pokaz] ||
+                        ma[w.submodel] || ma[w.klucz] || ma[w.wpis_pokaz];
       uwaga_[i] = jest;
       pokazane_ += jest;
     }

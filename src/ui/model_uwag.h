@@ -22,8 +22,11 @@ QString odmiana(std::size_t n, const char* jeden, const char* kilka, const char*
 /// "N uwag w M plikach pojazdów", with the Polish plural forms.
 QString tekst_licznika(std::size_t uwagi, std::size_t pliki);
 
-/// The kind of a finding in words that say what is wrong and what to do.
-QString tekst_rodzaju(RodzajUwagi r);
+/// The kind of a finding in words that say what is wrong and what to do;
+/// `kabina` names the cab's model entry.
+QString tekst_rodzaju(RodzajUwagi r, int kabina);
+/// Which model of the vehicle a finding is about: "kabina N" or "model główny".
+QString tekst_dotyczy(int kabina);
 
 /// The kinds the filter offers; both wrong lamp settings are one kind.
 enum class RodzajFiltra {
@@ -41,7 +44,7 @@ class ModelUwag : public QAbstractItemModel {
   Q_OBJECT
 
  public:
-  enum Kolumna { kRodzaj, kPlik, kModel, kSubmodel, kWpis, kKolumn };
+  enum Kolumna { kRodzaj, kPlik, kDotyczy, kModel, kSubmodel, kWpis, kWiersz, kKolumn };
   static constexpr int kIndeksRole = Qt::UserRole;  // qlonglong: the finding, -1 on a group's row
 
   explicit ModelUwag(QObject* parent = nullptr);
@@ -78,11 +81,13 @@ class ModelUwag : public QAbstractItemModel {
   static constexpr std::uint32_t kGrupa = 0x80000000u;  // a top row that is a group
   struct Grupa {
     std::vector<std::uint32_t> uwagi;
-    std::uint32_t pliki = 0;   // vehicle files among them
-    std::uint32_t wiersz = 0;  // its row at the top
+    std::uint32_t pliki = 0;    // vehicle files among them
+    std::uint32_t wiersz = 0;   // its row at the top
+    bool jedna_kabina = true;   // all of them about one cab, or all about the main model
+    bool jedno_miejsce = true;  // all of them at one line of one file
   };
   QString tekst(std::size_t uwaga, int kolumna) const;
-  std::vector<std::uint32_t> rangi(int kolumna) const;
+  std::vector<std::uint64_t> rangi(int kolumna) const;
 
   std::shared_ptr<const ZbiorUwag> zbior_;
   std::vector<std::uint32_t> gora_;  // a finding, or kGrupa | a group

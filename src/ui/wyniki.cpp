@@ -260,12 +260,14 @@ void OknoWynikow::pokaz_wyniki(WynikiRunu wyniki) {
   }
   pokaz_licznik();
 
-  // Columns as wide as their texts (of the first rows), a long one no wider
-  // than two fifths of the window; the filter leaves them as they are.
+  // Columns as wide as their texts (of the first rows): the kind whole, as
+  // far as three quarters of the window, a long path no wider than two
+  // fifths; the filter leaves them as they are.
   for (int c = 0; c < ModelUwag::kKolumn - 1; ++c) {
     tabela_->resizeColumnToContents(c);
-    tabela_->setColumnWidth(c,
-                            std::min(tabela_->columnWidth(c) + 8, std::max(120, width() * 2 / 5)));
+    const int najwiecej =
+        std::max(120, c == ModelUwag::kRodzaj ? width() * 3 / 4 : width() * 2 / 5);
+    tabela_->setColumnWidth(c, std::min(tabela_->columnWidth(c) + 8, najwiecej));
   }
   // The first row is current, none is selected: F5 then runs as last time.
   if (filtr_->rowCount() > 0)

@@ -29,7 +29,8 @@ std::string czysta(std::string_view path) {
     const std::string_view krok = path.substr(from, i - from);
     from = i + 1;
     // A separator at the start stays (a root, or a Windows network name).
-    if (krok == "." || (krok.empty() && !(kroki.empty() || (kroki.size() == 1 && kroki[0].empty()))))
+    if (krok == "." ||
+        (krok.empty() && !(kroki.empty() || (kroki.size() == 1 && kroki[0].empty()))))
       continue;
     if (krok == ".." && !kroki.empty() && kroki.back() != ".." && !kroki.back().empty()) {
       kroki.pop_back();
@@ -43,6 +44,12 @@ std::string czysta(std::string_view path) {
     out += kroki[k];
   }
   return out;
+}
+
+// "lok.t3d#" names lok.t3d.
+std::string_view bez_krzyzyka(std::string_view model) {
+  while (!model.empty() && model.back() == '#') model.remove_suffix(1);
+  return model;
 }
 
 }  // namespace
@@ -76,24 +83,29 @@ ZbiorUwag::Id ZbiorUwag::id_pojazdu(std::string_view kat, std::string_view mmd) 
 }
 
 ZbiorUwag::Id ZbiorUwag::id_pliku_modelu(const Uwaga& u, Id pojazd) {
+  if (!u.sciezka_modelu.empty()) return id(fold_case(u.sciezka_modelu));
   // The findings of one vehicle mostly name one or two models.
   if (!wiersze_.empty()) {
     const Wiersz& poprzedni = wiersze_.back();
-    if (poprzedni.pojazd == pojazd && tekst(poprzedni.model) == u.model)
+    if (poprzedni.pojazd == pojazd && poprzedni.sciezka_modelu == 0 &&
+        tekst(poprzedni.model) == u.model)
       return poprzedni.plik_modelu;
   }
   if (u.model.empty()) return id("\x01" + pojazdy_[pojazd].sciezka);
-  std::string_view model = u.model;
-  while (!model.empty() && model.back() == '#') model.remove_suffix(1);  // "lok.t3d#" reads lok.t3d
   std::string sciezka(u.kat);
-  sciezka += model;
+  sciezka += bez_krzyzyka(u.model);
   return id(fold_case(czysta(sciezka)));
 }
 
 void ZbiorUwag::dodaj(const Uwaga& u) {
   const Id p = id_pojazdu(u.kat, u.mmd);
   const Id plik = id_pliku_modelu(u, p);
-  wiersze_.push_back(Wiersz{p, id(u.model), id(u.submodel), id(u.klucz), plik, 0, u.rodzaj});
+  // A line past 4 billion is no real vehicle file's: it is shown as the last one.
+  const auto linia = static_cast<std::uint32_t>(std::min<std::uint64_t>(u.linia, UINT32_MAX));
+  const int kabina = u.kabina >= 0 && u.kabina <= 2 ? u.kabina : kModelGlownyUwagi;
+  wiersze_.push_back(Wiersz{p, id(u.model), id(u.submodel), id(u.klucz), id(u.plik_wpisu),
+                            id(u.sciezka_modelu), plik, 0, 0, linia, u.rodzaj,
+                            static_cast<std::int8_t>(kabina)});
   if (pojazdy_[p].uwagi++ == 0) ++z_uwagami_;
 }
 
@@ -106,34 +118,40 @@ void ZbiorUwag::niepelny(const std::string& sciezka_pojazdu) {
 }
 
 void ZbiorUwag::zakoncz() {
-  // Model files by their file name: a name that two of them share is shown
-  // with its folder.
+  // Model files by the file name shown: a name that two of them share is
+  // shown with its folder.
   std::unordered_map<std::string, Id> pierwszy;  // folded file name -> first model file
   std::unordered_map<Id, bool> dwuznaczny;       // model file -> its name is shared
   for (const Wiersz& w : wiersze_) {
-    if (tekst(w.model).empty() || dwuznaczny.count(w.plik_modelu)) continue;
-    const std::string nazwa = fold_case(nazwa_pliku(tekst(w.plik_modelu)));
-    const auto [it, nowy] = pierwszy.try_emplace(nazwa, w.plik_modelu);
-    dwuznaczny[w.plik_modelu] = !nowy;
-    if (!nowy) dwuznaczny[it->second] = true;
+    if (w.model == 0 || dwuznaczny.count(w.plik_modelu)) continue;
+    const auto [it, nowy] =
+        pierwszy.try_emplace(fold_case(nazwa_pliku(bez_krzyzyka(tekst(w.model)))), w.plik_modelu);
+    dwuznaczny[w.plik_modelu] = !nowy && it->second != w.plik_modelu;
+    if (dwuznaczny[w.plik_modelu]) dwuznaczny[it->second] = true;
   }
-  Id z_modelu = 0, z_pojazdu = 0, pokaz = 0;
-  bool jest = false;
+  // One vehicle's findings come together, and mostly name one model and
+  // one included file.
+  const Wiersz* poprzedni = nullptr;
   for (Wiersz& w : wiersze_) {
-    if (jest && w.model == z_modelu && w.pojazd == z_pojazdu) {
-      w.model_pokaz = pokaz;
-      continue;
+    const bool ten_pojazd = poprzedni && poprzedni->pojazd == w.pojazd;
+    if (ten_pojazd && poprzedni->model == w.model && poprzedni->plik_modelu == w.plik_modelu) {
+      w.model_pokaz = poprzedni->model_pokaz;
+    } else {
+      w.model_pokaz = w.model;
+      if (w.model != 0 && dwuznaczny[w.plik_modelu])
+        w.model_pokaz = id(pokazana(folder_modelu(w) + std::string(nazwa_pliku(tekst(w.model)))));
     }
-    const std::string& model = tekst(w.model);
-    pokaz = w.model;
-    if (!model.empty() && dwuznaczny[w.plik_modelu]) {
+    if (ten_pojazd && poprzedni->plik_wpisu == w.plik_wpisu) {
+      w.wpis_pokaz = poprzedni->wpis_pokaz;
+    } else if (w.plik_wpisu != 0) {
+      // Included files lie below the vehicle's folder, where one looks for them.
       const Pojazd& p = pojazdy_[w.pojazd];
-      pokaz = id(pokazana(czysta(p.sciezka.substr(0, p.kat) + model)));
+      const std::string& plik = tekst(w.plik_wpisu);
+      w.wpis_pokaz = plik.size() > p.kat && plik.compare(0, p.kat, p.sciezka, 0, p.kat) == 0
+                         ? id(std::string_view(plik).substr(p.kat))
+                         : id(pokazana(plik));
     }
-    w.model_pokaz = pokaz;
-    z_modelu = w.model;
-    z_pojazdu = w.pojazd;
-    jest = true;
+    poprzedni = &w;
   }
 }
 
@@ -145,12 +163,27 @@ const std::string& ZbiorUwag::zlozony(Id id) const {
 Uwaga ZbiorUwag::uwaga(std::size_t i) const {
   const Wiersz& w = wiersze_[i];
   const Pojazd& p = pojazdy_[w.pojazd];
-  return Uwaga{w.rodzaj,        p.sciezka.substr(0, p.kat), p.sciezka.substr(p.kat),
-               tekst(w.model), tekst(w.submodel),          tekst(w.klucz)};
+  Uwaga u;
+  u.rodzaj = w.rodzaj;
+  u.kat = p.sciezka.substr(0, p.kat);
+  u.mmd = p.sciezka.substr(p.kat);
+  u.model = tekst(w.model);
+  u.submodel = tekst(w.submodel);
+  u.klucz = tekst(w.klucz);
+  u.kabina = w.kabina;
+  u.plik_wpisu = tekst(w.plik_wpisu);
+  u.linia = w.linia;
+  u.sciezka_modelu = tekst(w.sciezka_modelu);
+  return u;
 }
 
-std::string ZbiorUwag::folder_modelu(std::size_t i) const {
-  const Wiersz& w = wiersze_[i];
+std::string ZbiorUwag::folder_modelu(std::size_t i) const { return folder_modelu(wiersze_[i]); }
+
+std::string ZbiorUwag::folder_modelu(const Wiersz& w) const {
+  if (w.sciezka_modelu != 0) {
+    const std::string& plik = tekst(w.sciezka_modelu);
+    return plik.substr(0, plik.size() - file_name_of(plik).size());
+  }
   const std::string& model = tekst(w.model);
   if (model.empty()) return {};
   const Pojazd& p = pojazdy_[w.pojazd];

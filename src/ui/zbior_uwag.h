@@ -24,19 +24,24 @@ class ZbiorUwag {
     Id model;     // as the vehicle file names it
     Id submodel;  // the texts as the finding holds them
     Id klucz;
+    Id plik_wpisu;      // full path; 0: the vehicle file itself
+    Id sciezka_modelu;  // the model file read; 0: none was
     // Which model file it is, letter case ignored as the simulator's file
     // system does; a finding without a model name has its vehicle's own.
     Id plik_modelu;
     Id model_pokaz;  // the model as shown: with its folder where two models share a name
+    Id wpis_pokaz;   // the included file as shown: below the vehicle's folder
+    std::uint32_t linia;
     RodzajUwagi rodzaj;
+    std::int8_t kabina;  // 1, 2 or 0; kModelGlownyUwagi for the main model
   };
 
   struct Pojazd {
-    std::string sciezka;    // the vehicle file's full path
-    std::size_t kat;        // the length of its folder, separator included
-    Id pokaz;                // the path as shown: below the data folder
+    std::string sciezka;      // the vehicle file's full path
+    std::size_t kat;          // the length of its folder, separator included
+    Id pokaz;                 // the path as shown: below the data folder
     std::uint32_t uwagi = 0;  // its findings
-    bool niepelny = false;   // its check gave a warning (a missing included file, say)
+    bool niepelny = false;    // its check gave a warning (a missing included file, say)
   };
 
   /// Paths are shown below `sciezka_dostepu` (the data folder, ending with
@@ -69,7 +74,8 @@ class ZbiorUwag {
 
   /// The finding as the run gave it.
   Uwaga uwaga(std::size_t i) const;
-  /// The folder of the finding's model file; empty without a model name.
+  /// The folder of the finding's model file (of the one it names when none
+  /// was read), separator included; empty without a model name.
   std::string folder_modelu(std::size_t i) const;
 
   /// A path as shown: below the data folder when it lies there.
@@ -79,6 +85,7 @@ class ZbiorUwag {
   Id id(std::string_view s);
   Id id_pojazdu(std::string_view kat, std::string_view mmd);
   Id id_pliku_modelu(const Uwaga& u, Id pojazd);
+  std::string folder_modelu(const Wiersz& w) const;
 
   std::string dane_;
   std::deque<std::string> teksty_;  // elements never move: indexed by views

@@ -54,7 +54,24 @@ class RecordingSink : public kirsal::MessageSink {
 
 Uwaga uwaga(RodzajUwagi r, const char* kat, const char* mmd, const char* model,
             const char* submodel = "", const char* klucz = "") {
-  return Uwaga{r, kat, mmd, model, submodel, klucz};
+  Uwaga u;
+  u.rodzaj = r;
+  u.kat = kat;
+  u.mmd = mmd;
+  u.model = model;
+  u.submodel = submodel;
+  u.klucz = klucz;
+  return u;
+}
+
+// Where a finding comes from: its cab, line, included file and model file read.
+Uwaga z(Uwaga u, int kabina, std::uint64_t linia, const char* sciezka_modelu = "",
+        const char* plik_wpisu = "") {
+  u.kabina = kabina;
+  u.linia = linia;
+  u.sciezka_modelu = sciezka_modelu;
+  u.plik_wpisu = plik_wpisu;
+  return u;
 }
 
 WynikiRunu wyniki(const std::vector<Uwaga>& uwagi, std::size_t pliki, std::size_t modele) {
@@ -70,32 +87,41 @@ WynikiRunu wyniki(const std::vector<Uwaga>& uwagi, std::size_t pliki, std::size_
 
 const char* const kLampka = "lampka _on bez SelfIllum: ustaw true";
 const char* const kSubmodel = "brak submodelu: popraw nazwę we wpisie lub w modelu";
-const char* const kGlowny = "nie wczytano modelu głównego: popraw wpis models: lub dodaj plik";
+const char* const kGlowny = "brak modelu głównego: popraw wpis models: lub dodaj plik";
 
 // Nine findings in the result file's order, out of twelve vehicle files:
 // cabs 1 and 2 of one vehicle naming one cab file; three vehicles of one
 // folder sharing one model's fault (one of them spells the model in
-// capitals); two vehicles without a main model; two models of one name in
-// two folders, each with its own fault.
+// capitals, another's entry stands in an included file); two vehicles
+// without a main model; two models of one name in two folders, each with its
+// own fault.
 WynikiRunu dziewiec_uwag() {
+  const int glowny = kirsal::kModelGlownyUwagi;
   return wyniki(
       {
-          uwaga(RodzajUwagi::kSelfIllumFalse, "/gry/Dynamic/lok/", "lok.mmd", "kab.t3d",
-                "lampka_on"),
-          uwaga(RodzajUwagi::kSelfIllumFalse, "/gry/Dynamic/lok/", "lok.mmd", "kab.t3d",
-                "lampka_on"),
-          uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "a.mmd", "wagon.t3d", "drzwi",
-                "x"),
-          uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "b.mmd", "WAGON.t3d", "drzwi",
-                "x"),
+          z(uwaga(RodzajUwagi::kSelfIllumFalse, "/gry/Dynamic/lok/", "lok.mmd", "kab.t3d",
+                  "lampka_on", "i-czuwak:"),
+            1, 12, "/gry/Dynamic/lok/kab.t3d"),
+          z(uwaga(RodzajUwagi::kSelfIllumFalse, "/gry/Dynamic/lok/", "lok.mmd", "kab.t3d",
+                  "lampka_on", "i-czuwak:"),
+            2, 12, "/gry/Dynamic/lok/kab.t3d"),
+          z(uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "a.mmd", "wagon.t3d",
+                  "drzwi", "x"),
+            glowny, 3, "/gry/Dynamic/wagony/wagon.e3d"),
+          z(uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "b.mmd", "WAGON.t3d",
+                  "drzwi", "x"),
+            glowny, 3, "/gry/Dynamic/wagony/wagon.e3d", "/gry/Dynamic/wagony/wspolne/wagon.inc"),
           uwaga(RodzajUwagi::kBrakModeluGlownego, "/gry/Dynamic/wagony/", "c.mmd", ""),
-          uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "d.mmd", "wagon.t3d", "drzwi",
-                "x"),
+          z(uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "d.mmd", "wagon.t3d",
+                  "drzwi", "x"),
+            glowny, 5, "/gry/Dynamic/wagony/wagon.e3d"),
           uwaga(RodzajUwagi::kBrakModeluGlownego, "/gry/Dynamic/wagony/", "e.mmd", ""),
-          uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/x/", "x.mmd", "kabina.t3d", "pulpit",
-                "p:"),
-          uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/y/", "y.mmd", "kabina.t3d", "pulpit",
-                "p:"),
+          z(uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/x/", "x.mmd", "kabina.t3d", "pulpit",
+                  "p:"),
+            1, 7, "/gry/Dynamic/x/kabina.e3d"),
+          z(uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/y/", "y.mmd", "kabina.t3d", "pulpit",
+                  "p:"),
+            1, 7, "/gry/Dynamic/y/kabina.t3d"),
       },
       12, 5);
 }
@@ -230,7 +256,8 @@ class ResultsWindowTest : public QObject {
     for (int c = 0; c < m->columnCount(); ++c)
       headers << m->headerData(c, Qt::Horizontal).toString();
     // The kind, the only column that says what is wrong, comes first.
-    QCOMPARE(headers, (QStringList{"Rodzaj", "Plik pojazdu", "Model", "Submodel", "Wpis mmd"}));
+    QCOMPARE(headers, (QStringList{"Rodzaj", "Plik pojazdu", "Dotyczy", "Model", "Submodel",
+                                   "Wpis mmd", "Wiersz"}));
 
     // Cabs 1 and 2 of one file are two rows, not a group; the group stands
     // where its first finding stands; models of one name in two folders are
@@ -238,15 +265,20 @@ class ResultsWindowTest : public QObject {
     QCOMPARE(pliki(t), (QStringList{"Dynamic/lok/lok.mmd", "Dynamic/lok/lok.mmd",
                                     "3 uwagi w 3 plikach pojazdów", "Dynamic/wagony/c.mmd",
                                     "Dynamic/wagony/e.mmd", "Dynamic/x/x.mmd", "Dynamic/y/y.mmd"}));
-    QCOMPARE(columns(wiersz(t, 0)),
-             (QStringList{kLampka, "Dynamic/lok/lok.mmd", "kab.t3d", "lampka_on", ""}));
+    QCOMPARE(columns(wiersz(t, 0)), (QStringList{kLampka, "Dynamic/lok/lok.mmd", "kabina 1",
+                                                 "kab.t3d", "lampka_on", "i-czuwak:", "12"}));
+    QCOMPARE(wiersz(t, 1).siblingAtColumn(ModelUwag::kDotyczy).data().toString(),
+             QStringLiteral("kabina 2"));
+    // A group's row shows what its findings share.
     QCOMPARE(columns(wiersz(t, 2)),
-             (QStringList{kSubmodel, "3 uwagi w 3 plikach pojazdów", "wagon.t3d", "drzwi", "x"}));
+             (QStringList{kSubmodel, "3 uwagi w 3 plikach pojazdów", QStringLiteral("model główny"),
+                          "wagon.t3d", "drzwi", "x", ""}));
     QVERIFY(
         wiersz(t, 2).siblingAtColumn(ModelUwag::kPlik).data(Qt::FontRole).value<QFont>().bold());
-    QCOMPARE(columns(wiersz(t, 3)), (QStringList{kGlowny, "Dynamic/wagony/c.mmd", "", "", ""}));
-    QCOMPARE(columns(wiersz(t, 5)),
-             (QStringList{kSubmodel, "Dynamic/x/x.mmd", "Dynamic/x/kabina.t3d", "pulpit", "p:"}));
+    QCOMPARE(columns(wiersz(t, 3)), (QStringList{kGlowny, "Dynamic/wagony/c.mmd",
+                                                 QStringLiteral("model główny"), "", "", "", ""}));
+    QCOMPARE(columns(wiersz(t, 5)), (QStringList{kSubmodel, "Dynamic/x/x.mmd", "kabina 1",
+                                                 "Dynamic/x/kabina.t3d", "pulpit", "p:", "7"}));
     QCOMPARE(wiersz(t, 6).siblingAtColumn(ModelUwag::kModel).data().toString(),
              QStringLiteral("Dynamic/y/kabina.t3d"));
     for (int i : {0, 1, 3, 4, 5, 6}) QCOMPARE(m->rowCount(wiersz(t, i)), 0);
@@ -254,8 +286,10 @@ class ResultsWindowTest : public QObject {
     const QModelIndex group = wiersz(t, 2);
     QCOMPARE(pliki(t, group),
              (QStringList{"Dynamic/wagony/a.mmd", "Dynamic/wagony/b.mmd", "Dynamic/wagony/d.mmd"}));
+    // An entry in an included file names it, below the vehicle's folder.
     QCOMPARE(columns(m->index(1, 0, group)),
-             (QStringList{kSubmodel, "Dynamic/wagony/b.mmd", "WAGON.t3d", "drzwi", "x"}));
+             (QStringList{kSubmodel, "Dynamic/wagony/b.mmd", QStringLiteral("model główny"),
+                          "WAGON.t3d", "drzwi", "x", "3 (wspolne/wagon.inc)"}));
     QVERIFY(!t->isExpanded(group));
     QCOMPARE(wiersz(t, 3).siblingAtColumn(ModelUwag::kPlik).data(Qt::ToolTipRole).toString(),
              QStringLiteral("/gry/Dynamic/wagony/c.mmd"));
@@ -290,6 +324,12 @@ class ResultsWindowTest : public QObject {
     QTest::newRow("Polish letters")
         << 0 << QStringLiteral("NAZWĘ") << QStringList{group, "Dynamic/x/x.mmd", "Dynamic/y/y.mmd"}
         << kDziewiec + QStringLiteral("; pokazane: 5");
+    QTest::newRow("text in the cab")
+        << 0 << QStringLiteral("kabina 2") << QStringList{"Dynamic/lok/lok.mmd"}
+        << kDziewiec + QStringLiteral("; pokazane: 1");
+    QTest::newRow("text in an included file")
+        << 0 << QStringLiteral("wspolne") << QStringList{group}
+        << kDziewiec + QStringLiteral("; pokazane: 1");
     QTest::newRow("kind and text")
         << 1 << QStringLiteral("e.mmd") << QStringList{"Dynamic/wagony/e.mmd"}
         << kDziewiec + QStringLiteral("; pokazane: 1");
@@ -358,14 +398,29 @@ class ResultsWindowTest : public QObject {
     QCOMPARE(pliki(t, wiersz(t, 2)),
              (QStringList{"Dynamic/wagony/a.mmd", "Dynamic/wagony/b.mmd", "Dynamic/wagony/d.mmd"}));
 
-    // Ties keep the result file's order; letter case is ignored.
+    // Ties keep the result file's order.
     click(ModelUwag::kRodzaj);
     QCOMPARE(t->model()->index(0, ModelUwag::kRodzaj).data().toString(),
-             QString::fromUtf8(kSubmodel));
-    QCOMPARE(pliki(t), (QStringList{"3 uwagi w 3 plikach pojazdów", "Dynamic/x/x.mmd",
-                                    "Dynamic/y/y.mmd", "Dynamic/lok/lok.mmd", "Dynamic/lok/lok.mmd",
-                                    "Dynamic/wagony/c.mmd", "Dynamic/wagony/e.mmd"}));
+             QString::fromUtf8(kGlowny));
+    const QStringList by_kind{
+        "Dynamic/wagony/c.mmd", "Dynamic/wagony/e.mmd", "3 uwagi w 3 plikach pojazdów",
+        "Dynamic/x/x.mmd",      "Dynamic/y/y.mmd",      "Dynamic/lok/lok.mmd",
+        "Dynamic/lok/lok.mmd"};
+    QCOMPARE(pliki(t), by_kind);
+    // Lines by their numbers, those in the vehicle files before those in
+    // included files.
+    click(ModelUwag::kWiersz);
+    QCOMPARE(pliki(t),
+             (QStringList{"Dynamic/wagony/c.mmd", "Dynamic/wagony/e.mmd",
+                          "3 uwagi w 3 plikach pojazdów", "Dynamic/x/x.mmd", "Dynamic/y/y.mmd",
+                          "Dynamic/lok/lok.mmd", "Dynamic/lok/lok.mmd"}));
+    QCOMPARE(pliki(t, wiersz(t, 2)),
+             (QStringList{"Dynamic/wagony/a.mmd", "Dynamic/wagony/d.mmd", "Dynamic/wagony/b.mmd"}));
+    click(ModelUwag::kRodzaj);
+    QCOMPARE(pliki(t), by_kind);
     // A filter keeps the order.
+    okno.filtr_rodzaju()->setCurrentIndex(1);
+    QCOMPARE(pliki(t), (QStringList{"Dynamic/wagony/c.mmd", "Dynamic/wagony/e.mmd"}));
     okno.filtr_rodzaju()->setCurrentIndex(3);
     QCOMPARE(pliki(t),
              (QStringList{"3 uwagi w 3 plikach pojazdów", "Dynamic/x/x.mmd", "Dynamic/y/y.mmd"}));
@@ -436,8 +491,9 @@ class ResultsWindowTest : public QObject {
     OknoWynikow okno([&](const QString& path) { opened << path; });
     okno.ustaw_sprawdzanie([&](const std::vector<std::string>& p) { runs.push_back(p); });
     WynikiRunu w = dziewiec_uwag();
-    w.uwagi.dodaj(uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/z/", "z.mmd",
-                        "modele\\kabina.t3d", "fotel", "f:"));
+    w.uwagi.dodaj(z(uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/z/", "z.mmd",
+                          "modele\\kabina.t3d", "fotel", "f:"),
+                    1, 9, "/gry/Dynamic/z/modele/kabina.t3d"));
     okno.pokaz_wyniki(std::move(w));
     okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&okno));
@@ -578,8 +634,20 @@ class ResultsWindowTest : public QObject {
                           "Dynamic/spalinowe/SM42/sm42.mmd", "Dynamic/spalinowe/SM42/sm42.mmd",
                           "Dynamic/spalinowe/SM42/sm42.mmd",
                           QStringLiteral("Dynamic/wagony/Łódź kolejka/wagon_ląd.mmd")}));
-    QCOMPARE(columns(wiersz(t, 1)), (QStringList{kSubmodel, "Dynamic/elektryczne/ET22/et22.mmd",
-                                                 "et22_kabina.t3d", "wycieraczka", "wiper:"}));
+    QCOMPARE(columns(wiersz(t, 1)),
+             (QStringList{kSubmodel, "Dynamic/elektryczne/ET22/et22.mmd", "kabina 1",
+                          "et22_kabina.t3d", "wycieraczka", "wiper:", "10"}));
+    // Cab 2 names the same file: its own row, not a group.
+    QCOMPARE(wiersz(t, 2).siblingAtColumn(ModelUwag::kDotyczy).data().toString(),
+             QStringLiteral("kabina 2"));
+    // A lamp's row names its entry; a missing cab model, the entry to mend.
+    QCOMPARE(columns(wiersz(t, 3)),
+             (QStringList{kLampka, "Dynamic/spalinowe/SM42/sm42.mmd", "kabina 1", "sm42_kabina.t3d",
+                          "lampka_czuwak_on", "i-czuwak:", "5"}));
+    QCOMPARE(
+        columns(wiersz(t, 6)),
+        (QStringList{QStringLiteral("brak modelu kabiny: popraw wpis cab2model: lub dodaj plik"),
+                     "Dynamic/spalinowe/SM42/sm42.mmd", "kabina 2", "", "", "", ""}));
     QVERIFY(sink.texts.empty());
 
     // The next run fills the same window afresh, and F5 there starts it.
