@@ -155,6 +155,8 @@ void Form1::analiza(const std::vector<std::string>& cele) {
   run_options.jobs = std::max(1u, std::thread::hardware_concurrency());
   run_options.targets = cele_;
   const RunOutcome outcome = wykonaj_analize(state_, fs_, *codec_, *collation_, *this, run_options);
+  // The run's models are gone; the window stays open with the findings only.
+  return_free_memory();
   running_ = false;
   setWindowTitle(kTytul);
   if (closing_) return;

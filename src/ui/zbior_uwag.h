@@ -93,7 +93,7 @@ class ZbiorUwag {
   mutable std::vector<std::string> zlozone_;
   std::vector<Pojazd> pojazdy_;
   std::unordered_map<std::string, Id> ids_pojazdow_;
-  std::vector<Wiersz> wiersze_;
+  std::deque<Wiersz> wiersze_;  // grows without a copy of itself
   std::size_t z_uwagami_ = 0;
   std::size_t niepelne_ = 0;
   Id ostatni_pojazd_ = 0;  // findings of one vehicle come one after another
