@@ -6,14 +6,18 @@
 // Clicks "Analiza" once and prints, one "key=value" a line:
 //   run_s      from the click to the end of the run (the last vehicle file written)
 //   shown_s    from the end of the run to the results window painted with its rows
-//   findings   the rows the run found
+//   findings   the findings the run found
+//   rows       the table's rows at the top (findings and groups), groups
 //   key_ms     for each --type TEXT, each prefix of it typed in the search box
 //              and then erased again: the filter applied and the table painted
+//   sort_ms    a click on each column's header, then back to the result file's
+//              order: the rows sorted and the table painted
 //   peak_kb    the process's peak resident memory (getrusage), at its end
 
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeView>
 #include <algorithm>
@@ -96,8 +100,9 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   okno->repaint();
   const Clock::time_point shown = Clock::now();
-  std::printf("run_s=%.3f\nshown_s=%.3f\nfindings=%zu\n", seconds(form.run_end - click),
-              seconds(shown - form.run_end), okno->model()->zbior().size());
+  std::printf("run_s=%.3f\nshown_s=%.3f\nfindings=%zu\nrows=%zu\ngroups=%zu\n",
+              seconds(form.run_end - click), seconds(shown - form.run_end),
+              okno->model()->zbior().size(), okno->model()->wiersze(), okno->model()->grup());
 
   // Each keystroke as the pause after it ends: the filter over every row,
   // then the table laid out and painted.
@@ -122,6 +127,19 @@ int main(int argc, char** argv) {
     std::printf("key_ms=%s\nkey_median_ms=%.2f\nkey_max_ms=%.2f\n", list.c_str(),
                 sorted[sorted.size() / 2], sorted.back());
   }
+  // A header's click sorts; the third brings the result file's order back.
+  std::string sorts;
+  QHeaderView* header = okno->tabela()->header();
+  for (int c = 0; c < kirsal::ui::ModelUwag::kKolumn; ++c) {
+    const Clock::time_point t = Clock::now();
+    emit header->sectionClicked(c);
+    okno->tabela()->viewport()->repaint();
+    sorts += (sorts.empty() ? "" : " ") + std::to_string(seconds(Clock::now() - t) * 1000);
+  }
+  emit header->sectionClicked(0);
+  emit header->sectionClicked(0);
+  std::printf("sort_ms=%s\n", sorts.c_str());
+
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak_kb=%ld\n", usage.ru_maxrss);
