@@ -388,11 +388,9 @@ class WindowsTest : public QObject {
     QCOMPARE(
         lines[17],
         QByteArray("Pliki t3d kabin są identyfikowane jako cab1model i cab2model w plikach mmd. "
-                   "Plik z cab0model jest sprawdzany tylko w plikach mmd z sekcjami kabin "
-                   "(cab1definition:, cab2definition:, cab0definition:), dla wpisów sekcji "
-                   "cab0definition:; w pliku bez sekcji nie jest brany pod analizę.\r"));
+                   "Plik z cab0model jest sprawdzany tylko dla wpisów sekcji cab0definition:.\r"));
     QCOMPARE(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex(),
-             QByteArray("37e602852f447e63cda3353b694fc3fc00903fccb99eb98bba655cd34ab77272"));
+             QByteArray("8a222d6f111cc6636b24bdbe8fa4b93ed433459724d233bf7818636a32b3de19"));
   }
 
   void pomocDuringARunHoldsTheRun() {
