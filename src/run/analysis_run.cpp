@@ -193,6 +193,21 @@ void collect_targets(FileSystem& fs, const std::vector<std::string>& targets,
 
 }  // namespace
 
+std::vector<SprawdzonyPojazd> sprawdz_pojazdy(const RunState& state, FileSystem& fs,
+                                              const Codec& codec,
+                                              const std::vector<std::string>& pliki,
+                                              bool pomijaj_identyczne) {
+  const OpcjeAnalizy opcje{pomijaj_identyczne, state.poczatki_kabin, state.sciezka_dostepu};
+  ModelCache cache;
+  std::vector<SprawdzonyPojazd> out;
+  for (const std::string& path : pliki) {
+    if (!fs.file_exists(path)) continue;
+    VehicleResult r = analyse_one(path, opcje, fs, codec, cache);
+    out.push_back({path, std::move(r.uwagi), std::move(r.warnings)});
+  }
+  return out;
+}
+
 RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& codec,
                            const Collation& collation, RunObserver& observer,
                            const RunOptions& options) {

@@ -244,10 +244,10 @@ void Form1::set_analyse_enabled(bool enabled) { command1_->setEnabled(enabled); 
 
 void Form1::finding(const Uwaga& uwaga) { biezace_.uwagi.dodaj(uwaga); }
 
-void Form1::warning(const std::string& text) { biezace_.ostrzezenia.push_back(text); }
+void Form1::warning(const std::string& text) { biezace_.ostrzezenia.push_back({text}); }
 
 void Form1::vehicle_warning(const std::string& vehicle, const std::string& text) {
-  biezace_.ostrzezenia.push_back(text);
+  biezace_.ostrzezenia.push_back({text, vehicle});
   biezace_.uwagi.niepelny(vehicle);
 }
 

@@ -210,19 +210,14 @@ void OknoWynikow::postep(std::size_t n, std::size_t total) {
 
 void OknoWynikow::pokaz_wyniki(WynikiRunu wyniki) {
   poczatek_analizy();
-  wyniki.uwagi.zakoncz();
-  auto zbior = std::make_shared<ZbiorUwag>(std::move(wyniki.uwagi));
+  ZbiorUwag zbior = std::move(wyniki.uwagi);
   wyniki_ = std::move(wyniki);
-  wyniki_.uwagi = ZbiorUwag();
+  wyniki_.uwagi = ZbiorUwag();  // the model holds them
   if (sortowana_ >= 0) {
     sortowana_ = -1;
     tabela_->header()->setSortIndicatorShown(false);
   }
-  model_->ustaw(zbior);
-  filtruj();
-
-  const bool puste = zbior->empty();
-  komunikat_->setVisible(puste);
+  wypelnij(std::move(zbior));
   if (wyniki_.pliki == 0) {
     komunikat_->setText(
         wyniki_.cala_instalacja
@@ -232,33 +227,7 @@ void OknoWynikow::pokaz_wyniki(WynikiRunu wyniki) {
                   .arg(QString::fromStdString(wyniki_.sciezka_dostepu))
             : QStringLiteral(
                   "W podanych plikach i folderach nie ma żadnego pliku pojazdu (.mmd)."));
-  } else {
-    komunikat_->setText(
-        QStringLiteral("Nie znaleziono żadnych uwag, więc nie ma pliku wynik.txt."));
   }
-  for (QWidget* w : std::initializer_list<QWidget*>{filtry_, tabela_, podpowiedz_})
-    w->setVisible(!puste);
-  filtry_->setEnabled(true);
-  otworz_wynik_->setEnabled(!puste);
-  otworz_folder_->setEnabled(true);
-  ponownie_->setEnabled(true);
-
-  if (!wyniki_.ostrzezenia.empty()) {
-    naglowek_ostrzezen_->setText(
-        QStringLiteral("Ostrzeżenia (%1), na przykład pliki, których nie udało się odczytać:")
-            .arg(wyniki_.ostrzezenia.size()));
-    // Paths below the data folder, as in the table; the whole text in the tip.
-    const QString dane = QString::fromStdString(wyniki_.sciezka_dostepu);
-    for (const auto& w : wyniki_.ostrzezenia) {
-      const QString caly = QString::fromStdString(w);
-      QString krotki = caly;
-      if (!dane.isEmpty()) krotki.replace(dane, QString());
-      auto* item = new QListWidgetItem(krotki, ostrzezenia_);
-      item->setToolTip(caly);
-    }
-    panel_ostrzezen_->show();
-  }
-  pokaz_licznik();
 
   // Columns as wide as their texts (of the first rows): the kind whole, as
   // far as three quarters of the window, a long path no wider than two
@@ -273,6 +242,57 @@ void OknoWynikow::pokaz_wyniki(WynikiRunu wyniki) {
   if (filtr_->rowCount() > 0)
     tabela_->selectionModel()->setCurrentIndex(filtr_->index(0, 0), QItemSelectionModel::NoUpdate);
   tabela_->setFocus();
+}
+
+void OknoWynikow::pokaz_sprawdzone(ZbiorUwag zbior, std::vector<Ostrzezenie> ostrzezenia,
+                                   std::size_t pliki, std::size_t przedtem, std::size_t teraz) {
+  wyniki_.ostrzezenia = std::move(ostrzezenia);
+  // The rows in the order and under the filter the user chose.
+  wypelnij(std::move(zbior));
+  if (sortowana_ >= 0) model_->sortuj(sortowana_, kierunek_);
+  QString t = QStringLiteral("Ponownie sprawdzono ") + pliki_pojazdow(pliki) +
+              QStringLiteral(": ") + odmiana(teraz, "uwaga", "uwagi", "uwag") +
+              QStringLiteral(" (przedtem %1). ").arg(przedtem);
+  t += model_->zbior().empty()
+           ? QStringLiteral("Nie ma już żadnych uwag, więc nie ma pliku wynik.txt.")
+           : QStringLiteral("Plik wynik.txt zapisano na nowo.");
+  komunikat_->setText(t);
+  komunikat_->show();
+  if (filtr_->rowCount() > 0)
+    tabela_->selectionModel()->setCurrentIndex(filtr_->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
+// The findings, the warnings and what depends on them.
+void OknoWynikow::wypelnij(ZbiorUwag zbior) {
+  zbior.zakoncz();
+  model_->ustaw(std::make_shared<ZbiorUwag>(std::move(zbior)));
+  filtr_->ustaw(static_cast<RodzajFiltra>(rodzaj_->currentIndex()), szukaj_->text());
+
+  const bool puste = model_->zbior().empty();
+  komunikat_->setVisible(puste);
+  komunikat_->setText(QStringLiteral("Nie znaleziono żadnych uwag, więc nie ma pliku wynik.txt."));
+  for (QWidget* w : std::initializer_list<QWidget*>{filtry_, tabela_, podpowiedz_})
+    w->setVisible(!puste);
+  filtry_->setEnabled(true);
+  otworz_wynik_->setEnabled(!puste);
+  otworz_folder_->setEnabled(true);
+  ponownie_->setEnabled(true);
+
+  ostrzezenia_->clear();
+  panel_ostrzezen_->setVisible(!wyniki_.ostrzezenia.empty());
+  naglowek_ostrzezen_->setText(
+      QStringLiteral("Ostrzeżenia (%1), na przykład pliki, których nie udało się odczytać:")
+          .arg(wyniki_.ostrzezenia.size()));
+  // Paths below the data folder, as in the table; the whole text in the tip.
+  const QString dane = QString::fromStdString(wyniki_.sciezka_dostepu);
+  for (const Ostrzezenie& o : wyniki_.ostrzezenia) {
+    const QString caly = QString::fromStdString(o.tekst);
+    QString krotki = caly;
+    if (!dane.isEmpty()) krotki.replace(dane, QString());
+    auto* item = new QListWidgetItem(krotki, ostrzezenia_);
+    item->setToolTip(caly);
+  }
+  pokaz_licznik();
 }
 
 void OknoWynikow::filtruj_teraz() {

@@ -26,10 +26,16 @@ class QTreeView;
 
 namespace kirsal::ui {
 
+/// A file the run could not read, and the like.
+struct Ostrzezenie {
+  std::string tekst;
+  std::string pojazd = {};  // the vehicle file whose check met it; empty: the run's
+};
+
 /// What one run gave the window.
 struct WynikiRunu {
-  ZbiorUwag uwagi;                       // in the result file's order
-  std::vector<std::string> ostrzezenia;  // unreadable files and the like
+  ZbiorUwag uwagi;  // in the result file's order
+  std::vector<Ostrzezenie> ostrzezenia;
   std::string plik_wyniku;
   std::string sciezka_dostepu;  // paths are shown below it
   std::size_t pliki = 0;        // vehicle files checked
@@ -62,6 +68,13 @@ class OknoWynikow : public QWidget {
   /// Fills the window with a finished run's findings (or the message that
   /// there are none).
   void pokaz_wyniki(WynikiRunu wyniki);
+  /// After `pliki` vehicle files were checked again and the result file
+  /// written anew: all the findings and warnings now, the rows in the order
+  /// and under the filter chosen; `przedtem` and `teraz` of those files' findings.
+  void pokaz_sprawdzone(ZbiorUwag zbior, std::vector<Ostrzezenie> ostrzezenia, std::size_t pliki,
+                        std::size_t przedtem, std::size_t teraz);
+  /// The warnings shown.
+  const std::vector<Ostrzezenie>& ostrzezenia_runu() const { return wyniki_.ostrzezenia; }
 
   /// The text filter now, as at the end of a pause in typing.
   void filtruj_teraz();
@@ -89,6 +102,7 @@ class OknoWynikow : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void wypelnij(ZbiorUwag zbior);
   void filtruj();
   void pokaz_licznik();
   void aktywowano(const QModelIndex& index);

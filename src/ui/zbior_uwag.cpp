@@ -1,6 +1,7 @@
 #include "ui/zbior_uwag.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -153,6 +154,34 @@ void ZbiorUwag::zakoncz() {
     }
     poprzedni = &w;
   }
+}
+
+ZbiorUwag ZbiorUwag::zastap(const std::vector<std::string>& sprawdzone,
+                            const std::vector<SprawdzonyPojazd>& nowe) const {
+  const std::unordered_set<std::string> ponownie(sprawdzone.begin(), sprawdzone.end());
+  std::unordered_map<std::string, const SprawdzonyPojazd*> wg_sciezki;
+  for (const SprawdzonyPojazd& n : nowe) wg_sciezki[n.sciezka] = &n;
+  ZbiorUwag z(dane_);
+  auto nowy = [&](const std::string& sciezka) {
+    const auto it = wg_sciezki.find(sciezka);
+    if (it == wg_sciezki.end()) return;
+    if (!it->second->ostrzezenia.empty()) z.niepelny(sciezka);
+    for (const Uwaga& u : it->second->uwagi) z.dodaj(u);
+    wg_sciezki.erase(it);  // its findings once, where its first old one stood
+  };
+  for (std::size_t i = 0; i < wiersze_.size(); ++i) {
+    const Pojazd& p = pojazdy_[wiersze_[i].pojazd];
+    if (!ponownie.count(p.sciezka)) {
+      if (p.niepelny) z.niepelny(p.sciezka);
+      z.dodaj(uwaga(i));
+    } else {
+      nowy(p.sciezka);
+    }
+  }
+  // Files not fully checked that had no findings keep their mark.
+  for (const Pojazd& p : pojazdy_)
+    if (p.uwagi == 0 && p.niepelny && !ponownie.count(p.sciezka)) z.niepelny(p.sciezka);
+  return z;
 }
 
 const std::string& ZbiorUwag::zlozony(Id id) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/uwaga.h"
+#include "run/analysis_run.h"
 
 namespace kirsal::ui {
 
@@ -48,6 +49,11 @@ class ZbiorUwag {
   /// its separator).
   explicit ZbiorUwag(std::string sciezka_dostepu);
   ZbiorUwag() : ZbiorUwag(std::string()) {}
+  // Its lookups point into its own texts: a copy would point into another's.
+  ZbiorUwag(const ZbiorUwag&) = delete;
+  ZbiorUwag& operator=(const ZbiorUwag&) = delete;
+  ZbiorUwag(ZbiorUwag&&) = default;
+  ZbiorUwag& operator=(ZbiorUwag&&) = default;
 
   /// Adds a finding after the others, in the result file's order.
   void dodaj(const Uwaga& u);
@@ -55,6 +61,11 @@ class ZbiorUwag {
   void niepelny(const std::string& sciezka_pojazdu);
   /// After the last finding: the texts shown that depend on all of them.
   void zakoncz();
+  /// The same findings, but for those of the vehicle files `sprawdzone`
+  /// (files with findings here), checked again: `nowe` in their place, where
+  /// they stood; a file that `nowe` lacks has none now.
+  ZbiorUwag zastap(const std::vector<std::string>& sprawdzone,
+                   const std::vector<SprawdzonyPojazd>& nowe) const;
 
   std::size_t size() const { return wiersze_.size(); }
   bool empty() const { return wiersze_.empty(); }

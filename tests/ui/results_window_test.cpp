@@ -531,6 +531,74 @@ class ResultsWindowTest : public QObject {
     QCOMPARE(z_menu(okno, wiersz(t, 3))[2], QStringLiteral("Otwórz folder &modelu (wyłączone)"));
   }
 
+  // Vehicle files checked again: their rows in place of the old ones, where
+  // they stood, the others' as they were; the sort and the filter stay.
+  void rowsCheckedAgainTakeTheOldOnesPlace() {
+    OknoWynikow okno([](const QString&) {});
+    WynikiRunu w = dziewiec_uwag();
+    w.ostrzezenia = {
+        {"Brak pliku dołączanego w /gry/Dynamic/wagony/c.mmd: /gry/Dynamic/wagony/k.inc",
+         "/gry/Dynamic/wagony/c.mmd"},
+        {"Nie można odczytać folderu: /gry/Dynamic/zly/"}};
+    w.uwagi.niepelny("/gry/Dynamic/wagony/c.mmd");
+    okno.pokaz_wyniki(std::move(w));
+    QCOMPARE(okno.licznik()->text(),
+             QStringLiteral("Sprawdzono 12 plików pojazdów i 5 modeli; nie w pełni sprawdzono 1 "
+                            "plik pojazdu (ostrzeżenia poniżej). 9 uwag w 8 plikach pojazdów"));
+    okno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&okno));
+    QHeaderView* h = okno.tabela()->header();
+    for (int i = 0; i < 2; ++i)
+      QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                        QPoint(h->sectionViewportPosition(ModelUwag::kPlik) + 5, h->height() / 2));
+    okno.filtr_tekstu()->insert(QStringLiteral("wagony"));
+    okno.filtruj_teraz();
+
+    // b is mended, c has other findings now, and no warning; d is gone from the disk.
+    const std::vector<std::string> sprawdzone{
+        "/gry/Dynamic/wagony/b.mmd", "/gry/Dynamic/wagony/c.mmd", "/gry/Dynamic/wagony/d.mmd"};
+    std::vector<kirsal::SprawdzonyPojazd> nowe{
+        {"/gry/Dynamic/wagony/b.mmd", {}, {}},
+        {"/gry/Dynamic/wagony/c.mmd",
+         {z(uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "c.mmd", "wagon.t3d",
+                  "drzwi", "x"),
+            kirsal::kModelGlownyUwagi, 4, "/gry/Dynamic/wagony/wagon.e3d"),
+          z(uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/wagony/", "c.mmd", "wagon.t3d", "okno",
+                  "o"),
+            kirsal::kModelGlownyUwagi, 5, "/gry/Dynamic/wagony/wagon.e3d")},
+         {}}};
+    ZbiorUwag zbior = okno.model()->zbior().zastap(sprawdzone, nowe);
+    std::vector<kirsal::ui::Ostrzezenie> ostrzezenia;
+    for (const auto& o : okno.ostrzezenia_runu())
+      if (o.pojazd != "/gry/Dynamic/wagony/c.mmd") ostrzezenia.push_back(o);
+    okno.pokaz_sprawdzone(std::move(zbior), std::move(ostrzezenia), 3, 3, 2);
+
+    std::vector<std::string> order;
+    const ZbiorUwag& z = okno.model()->zbior();
+    for (std::size_t i = 0; i < z.size(); ++i)
+      order.push_back(z.uwaga(i).mmd + ":" + z.uwaga(i).submodel);
+    QCOMPARE(order, (std::vector<std::string>{"lok.mmd:lampka_on", "lok.mmd:lampka_on",
+                                              "a.mmd:drzwi", "c.mmd:drzwi", "c.mmd:okno",
+                                              "e.mmd:", "x.mmd:pulpit", "y.mmd:pulpit"}));
+    QTreeView* t = okno.tabela();
+    // c's first finding is a's fault now: the two of them are a group.
+    QCOMPARE(pliki(t), (QStringList{"Dynamic/wagony/e.mmd", "2 uwagi w 2 plikach pojazdów",
+                                    "Dynamic/wagony/c.mmd"}));
+    QCOMPARE(pliki(t, wiersz(t, 1)), (QStringList{"Dynamic/wagony/c.mmd", "Dynamic/wagony/a.mmd"}));
+    QVERIFY(h->isSortIndicatorShown());
+    QCOMPARE(okno.filtr_tekstu()->text(), QStringLiteral("wagony"));
+    QCOMPARE(okno.licznik()->text(),
+             QStringLiteral("Sprawdzono 12 plików pojazdów i 5 modeli. 8 uwag w 6 plikach "
+                            "pojazdów; pokazane: 4"));
+    QCOMPARE(okno.komunikat()->text(),
+             QStringLiteral("Ponownie sprawdzono 3 pliki pojazdów: 2 uwagi (przedtem 3). Plik "
+                            "wynik.txt zapisano na nowo."));
+    QVERIFY(okno.komunikat()->isVisible());
+    QCOMPARE(okno.ostrzezenia()->count(), 1);
+    QCOMPARE(okno.ostrzezenia()->item(0)->text(),
+             QStringLiteral("Nie można odczytać folderu: Dynamic/zly/"));
+  }
+
   void rowsAndButtonsOpenFoldersAndTheResultFile() {
     QStringList opened;
     OknoWynikow okno([&](const QString& path) { opened << path; });
@@ -573,7 +641,7 @@ class ResultsWindowTest : public QObject {
   void aRunWithoutFindingsSaysSoAndListsItsWarningsBelowTheDataFolder() {
     OknoWynikow okno([](const QString&) {});
     WynikiRunu w = wyniki({}, 3, 2);
-    w.ostrzezenia = {"Nie można odczytać pliku: /gry/Dynamic/x.mmd"};
+    w.ostrzezenia = {{"Nie można odczytać pliku: /gry/Dynamic/x.mmd"}};
     okno.pokaz_wyniki(std::move(w));
     okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&okno));
