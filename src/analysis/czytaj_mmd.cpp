@@ -8,6 +8,7 @@
 #include "analysis/mmd_reader.h"
 #include "analysis/model_cache.h"
 #include "analysis/model_lookup.h"
+#include "analysis/sim_reader.h"
 #include "platform/thread_spare.h"
 
 namespace kirsal {
@@ -142,6 +143,7 @@ struct SpareWpisy final : ThreadSpare {
 
 std::vector<Uwaga> uwagi_mmd(const std::string& kat, const std::string& mmd,
                              const OpcjeAnalizy& opcje, Srodowisko& env) {
+  if (opcje.reguly == Reguly::kSymulator) return uwagi_symulatora(kat, mmd, opcje, env);
   thread_local SpareWpisy spare;
   WpisyMmd& w = spare.w;
   czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings, w);

@@ -22,6 +22,9 @@ std::string linia_wyniku(const Uwaga& u) {
     case RodzajUwagi::kSelfIllumTrue:
       linia += " Plik t3d: " + u.model + " Submodel: " + u.submodel + " ma SelfIllum na True";
       break;
+    case RodzajUwagi::kBrakModelu:
+      linia += " Brak modelu: " + u.model + " z wpisu mmd: " + u.klucz;
+      break;
   }
   return linia;
 }

@@ -13,6 +13,7 @@ enum class RodzajUwagi {
   kBrakSubmodelu,       // no submodel for an entry
   kSelfIllumFalse,      // a lamp's "_on" submodel is not self-illuminated
   kSelfIllumTrue,       // a lamp's "_off" submodel is self-illuminated
+  kBrakModelu,          // a model that an entry names cannot be found (the simulator's rules)
 };
 
 /// Uwaga::kabina of a finding about the main model.

@@ -196,8 +196,8 @@ void collect_targets(FileSystem& fs, const std::vector<std::string>& targets,
 std::vector<SprawdzonyPojazd> sprawdz_pojazdy(const RunState& state, FileSystem& fs,
                                               const Codec& codec,
                                               const std::vector<std::string>& pliki,
-                                              bool pomijaj_identyczne) {
-  const OpcjeAnalizy opcje{pomijaj_identyczne, state.poczatki_kabin, state.sciezka_dostepu};
+                                              bool pomijaj_identyczne, Reguly reguly) {
+  const OpcjeAnalizy opcje{pomijaj_identyczne, state.poczatki_kabin, state.sciezka_dostepu, reguly};
   ModelCache cache;
   std::vector<SprawdzonyPojazd> out;
   for (const std::string& path : pliki) {
@@ -250,7 +250,9 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
     collect_targets(fs, options.targets, pliki_mmd, observer, jobs);
     posortuj_pliki_mmd(pliki_mmd, collation, observer, jobs);
   }
-  const OpcjeAnalizy opcje{options.pomijaj_identyczne, state.poczatki_kabin, state.sciezka_dostepu};
+  const OpcjeAnalizy opcje{options.pomijaj_identyczne, state.poczatki_kabin, state.sciezka_dostepu,
+                           options.reguly.value_or(state.reguly)};
+  outcome.reguly = opcje.reguly;
 
   const std::size_t total = pliki_mmd.size();
   std::optional<ParallelAnalysis> parallel;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct RunOptions {
   /// The window's check box: a cab whose model file is the main model's is not analysed.
   bool pomijaj_identyczne = true;
   unsigned jobs = 1;  // worker threads; 1 is the plain sequential run
+  /// The rules, instead of the configuration's.
+  std::optional<Reguly> reguly;
   /// Instead of the whole installation: .mmd files and folders to analyse.
   std::vector<std::string> targets;
   /// Nothing follows the run in this process (kirsal-cli): what it holds is
@@ -35,8 +38,9 @@ enum class RunStatus {
 
 struct RunOutcome {
   RunStatus status = RunStatus::kNoFindings;
-  std::size_t files = 0;  // vehicle files analysed
-  std::size_t lines = 0;  // result lines written
+  Reguly reguly = Reguly::kKlasyczne;  // the rules the run checked by
+  std::size_t files = 0;               // vehicle files analysed
+  std::size_t lines = 0;               // result lines written
   std::size_t models_parsed = 0;
 };
 
@@ -47,14 +51,15 @@ struct SprawdzonyPojazd {
   std::vector<std::string> ostrzezenia;
 };
 
-/// The vehicle files `pliki` checked again, each as a run checks it, their
-/// models read from disk afresh (no run's cache): for a few files after a
-/// fix, one after another on this thread. A file no longer there gives
-/// nothing, as it has no place in a run. The result file is not touched.
+/// The vehicle files `pliki` checked again, each as a run with these options
+/// checks it, their models read from disk afresh (no run's cache): for a few
+/// files after a fix, one after another on this thread. A file no longer
+/// there gives nothing, as it has no place in a run. The result file is not
+/// touched.
 std::vector<SprawdzonyPojazd> sprawdz_pojazdy(const RunState& state, FileSystem& fs,
                                               const Codec& codec,
                                               const std::vector<std::string>& pliki,
-                                              bool pomijaj_identyczne);
+                                              bool pomijaj_identyczne, Reguly reguly);
 
 /// The analysis run (the click on "Analiza"): lists the vehicle files, then
 /// analyses them and writes their lines in list order, showing the phase and

@@ -37,6 +37,8 @@ QString tekst_rodzaju(RodzajUwagi r, int kabina) {
       return QStringLiteral("lampka _on bez SelfIllum: ustaw true");
     case RodzajUwagi::kSelfIllumTrue:
       return QStringLiteral("lampka _off z SelfIllum: ustaw false");
+    case RodzajUwagi::kBrakModelu:
+      return QStringLiteral("brak modelu: popraw nazwę we wpisie lub dodaj plik");
   }
   return {};
 }
@@ -48,7 +50,7 @@ QString tekst_dotyczy(int kabina) {
 
 namespace {
 
-constexpr std::size_t kRodzajow = 5;
+constexpr std::size_t kRodzajow = 6;  // RodzajUwagi's
 // The cabs a finding can be about, the main model first: kabina + 1.
 constexpr int kKabin = 4;
 
@@ -57,6 +59,7 @@ RodzajFiltra filtr_dla(RodzajUwagi r) {
     case RodzajUwagi::kBrakModeluGlownego:
       return RodzajFiltra::kBrakModeluGlownego;
     case RodzajUwagi::kBrakModeluKabiny:
+    case RodzajUwagi::kBrakModelu:
       return RodzajFiltra::kBrakModeluKabiny;
     case RodzajUwagi::kBrakSubmodelu:
       return RodzajFiltra::kBrakSubmodelu;
