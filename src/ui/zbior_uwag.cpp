@@ -1,7 +1,6 @@
 #include "ui/zbior_uwag.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -158,29 +157,38 @@ void ZbiorUwag::zakoncz() {
 
 ZbiorUwag ZbiorUwag::zastap(const std::vector<std::string>& sprawdzone,
                             const std::vector<SprawdzonyPojazd>& nowe) const {
-  const std::unordered_set<std::string> ponownie(sprawdzone.begin(), sprawdzone.end());
+  // The same texts and vehicle files under the same numbers, so that the
+  // other rows are copied as they are; the lookups point into the copy's texts.
+  ZbiorUwag z(dane_);
+  z.teksty_ = teksty_;
+  z.ids_.clear();
+  for (std::size_t t = 0; t < z.teksty_.size(); ++t)
+    z.ids_.emplace(z.teksty_[t], static_cast<Id>(t));
+  z.pojazdy_ = pojazdy_;
+  z.ids_pojazdow_ = ids_pojazdow_;
+  std::vector<char> ponownie(pojazdy_.size(), 0);
+  for (const std::string& s : sprawdzone)
+    if (const auto it = ids_pojazdow_.find(s); it != ids_pojazdow_.end()) ponownie[it->second] = 1;
+  for (std::size_t p = 0; p < z.pojazdy_.size(); ++p) {
+    z.pojazdy_[p].uwagi = 0;
+    if (ponownie[p]) z.pojazdy_[p].niepelny = false;
+    z.niepelne_ += z.pojazdy_[p].niepelny;
+  }
   std::unordered_map<std::string, const SprawdzonyPojazd*> wg_sciezki;
   for (const SprawdzonyPojazd& n : nowe) wg_sciezki[n.sciezka] = &n;
-  ZbiorUwag z(dane_);
-  auto nowy = [&](const std::string& sciezka) {
-    const auto it = wg_sciezki.find(sciezka);
-    if (it == wg_sciezki.end()) return;
-    if (!it->second->ostrzezenia.empty()) z.niepelny(sciezka);
-    for (const Uwaga& u : it->second->uwagi) z.dodaj(u);
-    wg_sciezki.erase(it);  // its findings once, where its first old one stood
-  };
-  for (std::size_t i = 0; i < wiersze_.size(); ++i) {
-    const Pojazd& p = pojazdy_[wiersze_[i].pojazd];
-    if (!ponownie.count(p.sciezka)) {
-      if (p.niepelny) z.niepelny(p.sciezka);
-      z.dodaj(uwaga(i));
-    } else {
-      nowy(p.sciezka);
+  for (const Wiersz& w : wiersze_) {
+    if (!ponownie[w.pojazd]) {
+      z.wiersze_.push_back(w);
+      if (z.pojazdy_[w.pojazd].uwagi++ == 0) ++z.z_uwagami_;
+      continue;
     }
+    // Its findings now, once, where its first old one stood.
+    const auto it = wg_sciezki.find(pojazdy_[w.pojazd].sciezka);
+    if (it == wg_sciezki.end()) continue;
+    if (!it->second->ostrzezenia.empty()) z.niepelny(it->first);
+    for (const Uwaga& u : it->second->uwagi) z.dodaj(u);
+    wg_sciezki.erase(it);
   }
-  // Files not fully checked that had no findings keep their mark.
-  for (const Pojazd& p : pojazdy_)
-    if (p.uwagi == 0 && p.niepelny && !ponownie.count(p.sciezka)) z.niepelny(p.sciezka);
   return z;
 }
 
