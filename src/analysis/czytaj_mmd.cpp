@@ -195,16 +195,4 @@ std::vector<Uwaga> sprawdz_wpisy_mmd(const std::string& kat, const std::string& 
   return std::move(raport.uwagi);
 }
 
-bool dopisz_wynik(FileSystem& fs, const Codec& codec, const std::string& plik_wyniku,
-                  const std::string& linia_wyniku) {
-  return fs.append(plik_wyniku, codec.encode(linia_wyniku) + "\r\n");
-}
-
-bool czytaj_mmd(const std::string& kat, const std::string& mmd, const OpcjeAnalizy& opcje,
-                Srodowisko& env, const std::string& plik_wyniku) {
-  for (const Uwaga& u : uwagi_mmd(kat, mmd, opcje, env))
-    if (!dopisz_wynik(env.fs, env.codec, plik_wyniku, linia_wyniku(u))) return false;
-  return true;
-}
-
 }  // namespace kirsal

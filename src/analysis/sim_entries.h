@@ -36,14 +36,14 @@ const KluczKabiny* klucz_kabiny(std::string_view klucz);
 
 /// Keys of the models part.
 enum class RodzajModeli : std::uint8_t {
-  kAnimacje,        // animations: up to ten counts
-  kNiskiPoligon,    // lowpolyinterior: a model name
-  kNazwa,           // a name looked up in the main model
-  kPrefiks,         // P: P1 .. Pn, n the count of kind `liczba`
+  kAnimacje,            // animations: up to ten counts
+  kNiskiPoligon,        // lowpolyinterior: a model name
+  kNazwa,               // a name looked up in the main model
+  kPrefiks,             // P: P1 .. Pn, n the count of kind `liczba`
   kPrefiksWycieraczki,  // P: Pi_p1, Pi_p2, Pi_p3 for i = 1 .. count 9, tolerated
-  kPrefiksWahadla,  // P and one more token: P1 .. P4, tolerated
-  kTokeny,          // `liczba` tokens, nothing looked up
-  kDoNawiasu,       // tokens up to "}", nothing looked up
+  kPrefiksWahadla,      // P and one more token: P1 .. P4, tolerated
+  kTokeny,              // `liczba` tokens, nothing looked up
+  kDoNawiasu,           // tokens up to "}", nothing looked up
 };
 
 struct KluczModeli {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -44,39 +45,59 @@ struct Kabina {
   bool brak_z_wyboru = false;   // cabNmodel: none: no model, and no line for it
   bool glowny = false;          // cab 1 with cabNmodel: none: the main model
   std::string zapis;            // the last cabNmodel: value as written
-  Zrodlo zrodlo_modelu;         // where it stands
+  sim::Pozycja pozycja_modelu;  // where it stands
 };
 
 // What one entry of a cab's pass gave: kept to the pass's end, since a later
 // cabNmodel: may reset it.
 struct Zapis {
-  bool kasowany = false;     // a later cabNmodel: resets it
-  bool wyszukal = false;     // it made a lookup
-  bool bez_kabiny = false;   // made while the cab had no model, missing or unreadable
-  bool nazwana = false;      // a cabNmodel: was read before it
-  std::string model_kabiny;  // that cab's cabNmodel: value as written then
-  Zrodlo zrodlo;             // where the entry stands
-  Zrodlo zrodlo_modelu;      // where that cabNmodel: stands (none: nothing)
+  bool kasowany = false;        // a later cabNmodel: resets it
+  bool wyszukal = false;        // it made a lookup
+  bool bez_kabiny = false;      // made while the cab had no model, missing or unreadable
+  bool nazwana = false;         // a cabNmodel: was read before it
+  std::string model_kabiny;     // that cab's cabNmodel: value as written then
+  sim::Pozycja pozycja;         // where the entry stands
+  sim::Pozycja pozycja_modelu;  // where that cabNmodel: stands (none: nothing)
   std::vector<Uwaga> uwagi;
 };
 
 class Pojazd {
  public:
-  Pojazd(const std::string& kat, const std::string& mmd, const OpcjeAnalizy& opcje,
-         Srodowisko& env)
-      : kat_(kat), mmd_(mmd), opcje_(opcje), env_(env), pliki_(env.fs, kat + mmd, env.warnings, zrodla_) {}
+  Pojazd(const std::string& kat, const std::string& mmd, const OpcjeAnalizy& opcje, Srodowisko& env)
+      : kat_(kat),
+        mmd_(mmd),
+        opcje_(opcje),
+        env_(env),
+        pliki_(env.fs, kat + mmd, env.warnings, zrodla_) {}
 
   std::vector<Uwaga> czytaj() {
     if (!pliki_.pojazd()) return {};
     czytaj_modele();
-    for (const int n : {1, 2, 0}) czytaj_kabine(n);
+    // Each cab's pass reads from its section's first line: where that is,
+    // found for the three in one scan.
+    std::array<std::optional<Tokeny>, 3> sekcje;
+    {
+      Tokeny tk(pliki_, nullptr);
+      Token t;
+      std::size_t n = 0;
+      int brakuje = 3;
+      while (brakuje > 0 &&
+             tk.szukaj({"cab0definition:", "cab1definition:", "cab2definition:"}, t, n))
+        if (!sekcje[n]) {
+          sekcje[n].emplace(tk);
+          --brakuje;
+        }
+    }
+    for (const int n : {1, 2, 0})
+      if (auto& tk = sekcje[static_cast<std::size_t>(n)]) czytaj_kabine(n, *tk);
     return std::move(uwagi_);
   }
 
  private:
   // ---- Findings.
 
-  Uwaga uwaga(RodzajUwagi rodzaj, int kabina, const std::string& model, Zrodlo z) const {
+  Uwaga uwaga(RodzajUwagi rodzaj, int kabina, const std::string& model, sim::Pozycja p) const {
+    const Zrodlo z = p.zrodlo();
     Uwaga u;
     u.rodzaj = rodzaj;
     u.kat = kat_;
@@ -88,7 +109,7 @@ class Pojazd {
     return u;
   }
   Uwaga brak_submodelu(int kabina, const Miejsce& w, std::string_view nazwa, std::string_view klucz,
-                       Zrodlo z) const {
+                       sim::Pozycja z) const {
     Uwaga u = uwaga(RodzajUwagi::kBrakSubmodelu, kabina, w.zapis, z);
     u.submodel = env_.codec.decode(nazwa);
     u.klucz = env_.codec.decode(klucz);
@@ -119,15 +140,15 @@ class Pojazd {
     const std::vector<std::string> parametry = {"(p1)", typ, "(p3)"};
     Tokeny tk(pliki_, &parametry);
     Token t;
-    while (tk.nastepny(t)) {
-      const std::string k = sim::male(t.tekst);
-      if (k == "models:") {
+    std::size_t ktory = 0;
+    while (tk.szukaj({"models:", "sounds:", "locations:", "internaldata:"}, t, ktory)) {
+      if (ktory == 0) {
         czesc_modeli(tk);
-      } else if (k == "sounds:") {
+      } else if (ktory == 1) {
         do_slowa(tk, "endsounds");
-      } else if (k == "locations:") {
+      } else if (ktory == 2) {
         do_slowa(tk, "endlocations");
-      } else if (k == "internaldata:") {
+      } else {
         return;
       }
     }
@@ -135,6 +156,11 @@ class Pojazd {
 
   static void do_slowa(Tokeny& tk, std::string_view slowo, unsigned podzial = sim::kZwykly) {
     Token t;
+    std::size_t ktory = 0;
+    if (podzial == sim::kZwykly) {
+      tk.szukaj({slowo}, t, ktory);
+      return;
+    }
     while (tk.nastepny(t, podzial, true))
       if (rowne(t.tekst, slowo)) return;
   }
@@ -153,10 +179,12 @@ class Pojazd {
     std::string_view plik = t.tekst;
     if (plik.ends_with('#')) plik.remove_suffix(1);
     glowny_.model = wczytaj(plik);
-    while (tk.nastepny(t)) {
-      const std::string k = sim::male(t.tekst);
-      if (k == "endmodels") return;
-      if (k == "models:") {
+    // The part's keys end with ':'.
+    std::size_t koniec = 0;
+    while (tk.szukaj({"endmodels"}, t, koniec, true)) {
+      if (koniec == 0) return;
+      const sim::Male k(t.tekst);
+      if (k.v() == "models:") {
         tk.oddaj(t);
         return;
       }
@@ -172,7 +200,8 @@ class Pojazd {
           niski_poligon(tk);
           break;
         case RodzajModeli::kNazwa:
-          if (tk.nastepny(t, sim::kZwykly, true)) w_glownym(t.tekst, zapis_klucza, klucz.zrodlo, true);
+          if (tk.nastepny(t, sim::kZwykly, true))
+            w_glownym(t.tekst, zapis_klucza, klucz.pozycja, true);
           break;
         case RodzajModeli::kPrefiks:
         case RodzajModeli::kPrefiksWycieraczki:
@@ -184,7 +213,7 @@ class Pojazd {
             // The token after it is always read.
             if (tk.nastepny(t) && rowne(t.tekst, "pendulumamplitude:")) pomin(tk, 1);
           }
-          prefiks(*km, p, zapis_klucza, klucz.zrodlo);
+          prefiks(*km, p, zapis_klucza, klucz.pozycja);
           break;
         }
         case RodzajModeli::kTokeny:
@@ -215,13 +244,13 @@ class Pojazd {
     niski_.zapis = tekst(t.tekst);
     niski_.model = rowne(t.tekst, "none") ? nullptr : wczytaj(t.tekst);
     if (niski_.model || rowne(t.tekst, "none")) return;
-    Uwaga u = uwaga(RodzajUwagi::kBrakModelu, kModelGlownyUwagi, niski_.zapis, t.zrodlo);
+    Uwaga u = uwaga(RodzajUwagi::kBrakModelu, kModelGlownyUwagi, niski_.zapis, t.pozycja);
     u.klucz = std::string(kKluczNiskiegoPoligonu);
     uwagi_.push_back(std::move(u));
   }
 
   void prefiks(const sim::KluczModeli& km, const std::string& p, const std::string& klucz,
-               Zrodlo z) {
+               sim::Pozycja z) {
     const int ile = km.rodzaj == RodzajModeli::kPrefiksWahadla
                         ? 4
                         : liczby_[static_cast<std::size_t>(km.liczba)];
@@ -241,7 +270,7 @@ class Pojazd {
   }
 
   // One lookup of the models part in the main model.
-  void w_glownym(std::string_view nazwa, std::string_view klucz, Zrodlo z, bool zglaszane) {
+  void w_glownym(std::string_view nazwa, std::string_view klucz, sim::Pozycja z, bool zglaszane) {
     if (!glowny_.model) {
       if (!brak_glownego_zgloszony_) {
         brak_glownego_zgloszony_ = true;
@@ -256,25 +285,23 @@ class Pojazd {
 
   // ---- The cab passes.
 
-  void czytaj_kabine(int n) {
+  // Cab n's pass from just after its section's first line, `tk`.
+  void czytaj_kabine(int n, Tokeny& tk) {
     const std::string numer(1, static_cast<char>('0' + n));
-    const std::string definicja = "cab" + numer + "definition:";
-    Tokeny tk(pliki_, nullptr);
     Token t;
-    bool jest = false;
-    while (!jest && tk.nastepny(t)) jest = rowne(t.tekst, definicja);
-    if (!jest) return;
+    std::size_t ktory = 0;
     naglowek(tk, numer);
     Kabina k;
     k.numer = n;
     std::vector<Zapis> zapisy;
-    while (tk.nastepny(t)) {
-      const std::string klucz = sim::male(t.tekst);
-      if (klucz == "cab0definition:") break;
+    // Every key ends with ':' but one.
+    while (tk.szukaj({"i-edenabled"}, t, ktory, true)) {
+      const sim::Male klucz(t.tekst);
+      if (klucz.v() == "cab0definition:") break;
       if (const int m = numer_modelu_kabiny(klucz); m >= 0) {
         Token v;
         if (!tk.nastepny(v, sim::kZwykly, true)) break;
-        if (m == n) model_kabiny(k, v, t.zrodlo, zapisy);
+        if (m == n) model_kabiny(k, v, t.pozycja, zapisy);
         continue;
       }
       const sim::KluczKabiny* kk = sim::klucz_kabiny(klucz);
@@ -284,8 +311,8 @@ class Pojazd {
       z.bez_kabiny = !k.miejsce.model && !k.brak_z_wyboru && !k.glowny;
       z.model_kabiny = k.zapis;
       z.nazwana = k.nazwana;
-      z.zrodlo = t.zrodlo;
-      z.zrodlo_modelu = k.zrodlo_modelu;
+      z.pozycja = t.pozycja;
+      z.pozycja_modelu = k.pozycja_modelu;
       const bool pomijana = czy_pomijana(k);
       wpis(tk, *kk, t, k, z, !pomijana);
       if (!pomijana) zapisy.push_back(std::move(z));
@@ -297,7 +324,7 @@ class Pojazd {
       if (z.bez_kabiny && z.wyszukal && (z.nazwana || !k.nazwana) && !zgloszona) {
         zgloszona = true;
         uwagi_.push_back(uwaga(RodzajUwagi::kBrakModeluKabiny, n, z.model_kabiny,
-                               z.zrodlo_modelu.linia ? z.zrodlo_modelu : z.zrodlo));
+                               z.pozycja_modelu.plik ? z.pozycja_modelu : z.pozycja));
       }
       for (Uwaga& u : z.uwagi) uwagi_.push_back(std::move(u));
     }
@@ -327,12 +354,12 @@ class Pojazd {
     }
   }
 
-  void model_kabiny(Kabina& k, const Token& v, Zrodlo z, std::vector<Zapis>& zapisy) {
+  void model_kabiny(Kabina& k, const Token& v, sim::Pozycja z, std::vector<Zapis>& zapisy) {
     // The controls read before it are reset, but for those that keep what they found.
     std::erase_if(zapisy, [](const Zapis& x) { return x.kasowany; });
     k.nazwana = true;
     k.zapis = tekst(v.tekst);
-    k.zrodlo_modelu = z;
+    k.pozycja_modelu = z;
     k.brak_z_wyboru = k.glowny = false;
     if (rowne(v.tekst, "none")) {
       if (k.numer == 1) {
@@ -386,8 +413,7 @@ class Pojazd {
 
   // A gauge or moving control: "name type a b c [d e]", or the same after
   // "{" with keys up to "}".
-  void wskaznik(Tokeny& tk, const std::string& klucz, const Kabina& k, Zapis& z,
-                bool sprawdzane) {
+  void wskaznik(Tokeny& tk, const std::string& klucz, const Kabina& k, Zapis& z, bool sprawdzane) {
     Token t;
     if (!tk.nastepny(t, sim::kZwykly, true)) return;
     const bool blok = t.tekst == "{";
@@ -395,21 +421,22 @@ class Pojazd {
     const std::string nazwa(t.tekst);
     int ile = 3;
     if (tk.nastepny(t)) {
-      const std::string typ = sim::male(t.tekst);
-      if (typ == "rotvar" || typ == "movvar") ile += 2;
+      const sim::Male typ(t.tekst);
+      if (typ.v() == "rotvar" || typ.v() == "movvar") ile += 2;
       pomin(tk, ile);
     }
     if (sprawdzane) szukaj_wskaznika(nazwa, klucz, k, z);
     if (!blok) return;
     while (tk.nastepny(t, sim::kPrzecinki)) {
-      const std::string kl = sim::male(t.tekst);
+      const sim::Male male_kl(t.tekst);
+      const std::string_view kl = male_kl;
       if (kl == "}") return;
       if (kl == "type:") {
         pomin(tk, 1, sim::kPrzecinki);
       } else if (kl == "soundproofing:") {
         pomin(tk, 6, sim::kPrzecinki | sim::kNawiasy);
-      } else if (kl == "soundinc:" || kl == "sounddec:" || kl == "soundon:" ||
-                 kl == "soundoff:" || klucz_dzwieku_n(kl)) {
+      } else if (kl == "soundinc:" || kl == "sounddec:" || kl == "soundon:" || kl == "soundoff:" ||
+                 klucz_dzwieku_n(kl)) {
         dzwiek(tk, sim::kPrzecinki);
       }
     }
@@ -437,7 +464,8 @@ class Pojazd {
     if (t.tekst != "{") return;
     const unsigned w_bloku = sim::kPrzecinki | sim::kNawiasy;
     while (tk.nastepny(t, w_bloku)) {
-      const std::string k = sim::male(t.tekst);
+      const sim::Male male_k(t.tekst);
+      const std::string_view k = male_k;
       if (k == "}") return;
       if (k == "soundmain:" || k == "soundbegin:" || k == "soundend:" || k == "soundset:" ||
           klucz_dzwieku_n(k)) {
@@ -448,8 +476,8 @@ class Pojazd {
         pomin(tk, 3, w_bloku);
       } else if (k == "pitchvariation:" || k == "startoffset:" || klucz_wysokosci_n(k) ||
                  k == "crossfade:" || k == "placement:" || k == "frequencyfactor:" ||
-                 k == "frequencyoffset:" || k == "amplitudefactor:" ||
-                 k == "amplitudeoffset:" || k == "range:") {
+                 k == "frequencyoffset:" || k == "amplitudefactor:" || k == "amplitudeoffset:" ||
+                 k == "range:") {
         pomin(tk, 1, w_bloku);
       }
     }
@@ -465,7 +493,8 @@ class Pojazd {
     if (sprawdzane) szukaj_lampki(nazwa, klucz, k, z);
     if (!blok) return;
     while (tk.nastepny(t, sim::kPrzecinki)) {
-      const std::string kl = sim::male(t.tekst);
+      const sim::Male male_kl(t.tekst);
+      const std::string_view kl = male_kl;
       if (kl == "}") return;
       if (kl == "soundinc:" || kl == "sounddec:") dzwiek(tk, sim::kPrzecinki);
     }
@@ -477,7 +506,7 @@ class Pojazd {
     z.wyszukal = true;
     for (const char* reka : {"ClockShand", "ClockMhand", "ClockHhand"})
       if (k.miejsce.model->znajdz_ascii(reka) == Model::npos)
-        z.uwagi.push_back(brak_submodelu(k.numer, k.miejsce, reka, klucz, z.zrodlo));
+        z.uwagi.push_back(brak_submodelu(k.numer, k.miejsce, reka, klucz, z.pozycja));
   }
 
   // pyscreen: "target script", or "{ script target: ... }".
@@ -489,7 +518,8 @@ class Pojazd {
     if (t.tekst == "{") {
       pomin(tk, 1, podzial);  // the script
       while (tk.nastepny(t, podzial, true)) {
-        const std::string kl = sim::male(t.tekst);
+        const sim::Male male_kl(t.tekst);
+        const std::string_view kl = male_kl;
         if (kl == "}") break;
         if (kl == "target:") {
           if (tk.nastepny(t, podzial, true)) cel = t.tekst;
@@ -511,7 +541,7 @@ class Pojazd {
     // In the cab model when the cab has one, else in the low-poly interior.
     const Miejsce& w = k.miejsce.model ? k.miejsce : niski_;
     if (w.model && w.model->znajdz_ascii(tekst(cel)) == Model::npos)
-      z.uwagi.push_back(brak_submodelu(k.numer, w, cel, klucz, z.zrodlo));
+      z.uwagi.push_back(brak_submodelu(k.numer, w, cel, klucz, z.pozycja));
   }
 
   // The first of the models, in order, that is loaded: the one a line names.
@@ -533,7 +563,7 @@ class Pojazd {
       if (m->model && (m->model->znajdz_ascii(n) != Model::npos ||
                        m->model->znajdz_ascii(n + "_off") != Model::npos))
         return;
-    z.uwagi.push_back(brak_submodelu(k.numer, *pierwszy, nazwa, klucz, z.zrodlo));
+    z.uwagi.push_back(brak_submodelu(k.numer, *pierwszy, nazwa, klucz, z.pozycja));
   }
 
   void szukaj_lampki(const std::string& nazwa, const std::string& klucz, const Kabina& k,
@@ -549,7 +579,7 @@ class Pojazd {
       jest = jest || (m->model && (m->model->znajdz_ascii(on) != Model::npos ||
                                    m->model->znajdz_ascii(off) != Model::npos));
     if (!jest) {
-      Uwaga u = brak_submodelu(k.numer, *pierwszy, nazwa, klucz, z.zrodlo);
+      Uwaga u = brak_submodelu(k.numer, *pierwszy, nazwa, klucz, z.pozycja);
       u.submodel = n + "_on/_off";
       z.uwagi.push_back(std::move(u));
       return;
@@ -557,14 +587,15 @@ class Pojazd {
     // The selfillum of the lamp's submodels in a cab model read from its text form.
     const Model* m = k.miejsce.model.get();
     if (!m || m->wczytano_e3d) return;
-    for (const auto& [stan_nazwa, oczekiwany] : {std::pair{&on, kSelfIllumOn}, {&off, kSelfIllumOff}}) {
+    for (const auto& [stan_nazwa, oczekiwany] :
+         {std::pair{&on, kSelfIllumOn}, {&off, kSelfIllumOff}}) {
       const std::size_t sub = m->znajdz_ascii(*stan_nazwa);
       if (sub == Model::npos) continue;
       const char stan = m->selfillum(sub);
       if (stan == 0 || stan == oczekiwany) continue;
-      Uwaga u = uwaga(oczekiwany == kSelfIllumOn ? RodzajUwagi::kSelfIllumFalse
-                                                 : RodzajUwagi::kSelfIllumTrue,
-                      k.numer, k.miejsce.zapis, z.zrodlo);
+      Uwaga u = uwaga(
+          oczekiwany == kSelfIllumOn ? RodzajUwagi::kSelfIllumFalse : RodzajUwagi::kSelfIllumTrue,
+          k.numer, k.miejsce.zapis, z.pozycja);
       u.submodel = *stan_nazwa;
       u.klucz = tekst(klucz);
       u.sciezka_modelu = m->sciezka;

@@ -1,5 +1,6 @@
 #include "analysis/sim_tokens.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -31,29 +32,26 @@ std::uint8_t klasa(char c) { return kKlasy[static_cast<unsigned char>(c)]; }
 // vehicle (bench/run.sh, the simulator's rules). Cuts the bytes into tokens
 // at the usual separators, comments left out; a token's bytes keep its quotes.
 void tnij(PlikTokenow& p, std::size_t& zostalo, bool& za_duzo) {
-  const std::string_view b = p.bajty;
+  const std::string_view b = p.tekst();
   const std::size_t n = b.size();
+  // The buffer holds a separator after the file's last byte: a token's run
+  // of ordinary bytes needs no test of the end.
+  const char* const d = p.bajty.data();
   std::size_t i = b.starts_with(kBom) ? kBom.size() : 0;
-  // Lines end as everywhere else: at CR (CR LF counts once) in a file that
-  // holds one, else at LF.
-  const char konczy = b.find('\r') != std::string_view::npos ? '\r' : '\n';
-  std::uint32_t linia = 1;
+  p.tokeny.reserve(n / 4);
   while (i < n) {
-    const char c = b[i];
-    const std::uint8_t k = klasa(c);
+    const std::uint8_t k = klasa(d[i]);
     if (k == kSeparator) {
-      linia += c == konczy;
       ++i;
       continue;
     }
-    if (k == kUkosnik && i + 1 < n && b[i + 1] == '/') {
-      while (i < n && b[i] != '\r' && b[i] != '\n') ++i;
+    if (k == kUkosnik && d[i + 1] == '/') {
+      while (i < n && d[i] != '\r' && d[i] != '\n') ++i;
       continue;
     }
-    if (k == kUkosnik && i + 1 < n && b[i + 1] == '*') {
+    if (k == kUkosnik && d[i + 1] == '*') {
       const std::size_t end = b.find("*/", i + 2);
-      const std::size_t to = end == std::string_view::npos ? n : end + 2;
-      for (; i < to; ++i) linia += b[i] == konczy;
+      i = end == std::string_view::npos ? n : end + 2;
       continue;
     }
     if (zostalo == 0) {
@@ -61,34 +59,30 @@ void tnij(PlikTokenow& p, std::size_t& zostalo, bool& za_duzo) {
       return;
     }
     --zostalo;
-    PlikTokenow::Surowy t{static_cast<std::uint32_t>(i), 0, linia, 0};
-    while (i < n) {
-      const char d = b[i];
-      const std::uint8_t kd = klasa(d);
-      if (kd == kZnak) {
-        ++i;
-        continue;
-      }
+    PlikTokenow::Surowy t{static_cast<std::uint32_t>(i), 0, 0};
+    for (;;) {
+      while (klasa(d[i]) == kZnak) ++i;
+      if (i >= n) break;
+      const std::uint8_t kd = klasa(d[i]);
       if (kd == kSeparator) break;
-      if (kd == kUkosnik && i + 1 < n && (b[i + 1] == '/' || b[i + 1] == '*')) break;
+      if (kd == kUkosnik && (d[i + 1] == '/' || d[i + 1] == '*')) break;
       if (kd == kCudzyslowZnak) {
         // Glued up to the next quote, a backslash taking the byte after it.
         t.znaki |= PlikTokenow::kCudzyslow;
-        for (++i; i < n && b[i] != '"'; ++i) {
-          if (b[i] == '\\' && i + 1 < n) ++i;
-          linia += b[i] == konczy;
-        }
+        for (++i; i < n && d[i] != '"'; ++i)
+          if (d[i] == '\\' && i + 1 < n) ++i;
         if (i < n) ++i;
         continue;
       }
       if (kd == kPrzecinekZnak) t.znaki |= PlikTokenow::kPrzecinek;
       if (kd == kNawiasZnak) {
         t.znaki |= PlikTokenow::kNawias;
-        if (d == '(' && i + 1 < n && b[i + 1] == 'p') t.znaki |= PlikTokenow::kParametr;
+        if (d[i] == '(' && d[i + 1] == 'p') t.znaki |= PlikTokenow::kParametr;
       }
       ++i;
     }
-    t.d = static_cast<std::uint32_t>(i - t.od);
+    t.d = static_cast<std::uint32_t>(std::min(i, n) - t.od);
+    if (d[t.od + t.d - 1] == ':') t.znaki |= PlikTokenow::kDwukropek;
     p.tokeny.push_back(t);
   }
 }
@@ -143,20 +137,37 @@ std::string z_parametrami(std::string_view t, const std::vector<std::string>& wa
   return out;
 }
 
-bool read_all(InputFile& file, std::string& out) {
-  out.resize(static_cast<std::size_t>(file.size()));
+// The file's bytes, and a separator after them.
+bool read_all(InputFile& file, ByteBuffer& out) {
+  const auto size = static_cast<std::size_t>(file.size());
+  out.resize(size + 1);
   std::size_t have = 0;
-  while (have < out.size()) {
-    const std::int64_t n = file.read_at(have, out.data() + have, out.size() - have);
+  while (have < size) {
+    const std::int64_t n = file.read_at(have, out.data() + have, size - have);
     if (n < 0) return false;
     if (n == 0) break;
     have += static_cast<std::size_t>(n);
   }
+  out[have] = ' ';
   out.resize(have);
   return true;
 }
 
 }  // namespace
+
+std::uint64_t PlikTokenow::linia(std::uint32_t od) const {
+  if (!policzone_) {
+    // Lines end as everywhere else: at CR (CR LF counts once) in a file that
+    // holds one, else at LF.
+    const std::string_view b = tekst();
+    const char konczy = b.find('\r') != std::string_view::npos ? '\r' : '\n';
+    for (std::size_t i = b.find(konczy); i != std::string_view::npos; i = b.find(konczy, i + 1))
+      konce_.push_back(static_cast<std::uint32_t>(i));
+    policzone_ = true;
+  }
+  return 1 + static_cast<std::uint64_t>(std::lower_bound(konce_.begin(), konce_.end(), od) -
+                                        konce_.begin());
+}
 
 int jako_int(std::string_view s) {
   std::size_t i = 0;
@@ -208,6 +219,8 @@ const PlikTokenow* PlikiPojazdu::dolaczony(const std::string& sciezka) {
 const PlikTokenow* PlikiPojazdu::wczytaj(const std::string& sciezka, bool pojazd) {
   auto file = fs_.open_read(sciezka);
   auto p = std::make_unique<PlikTokenow>();
+  // Files of 4 GB and more are not among a vehicle's; offsets are 32-bit.
+  if (file && file->size() >= UINT32_MAX) file.reset();
   p->sciezka = sciezka;
   if (!file || !read_all(*file, p->bajty)) {
     if (warnings_) warnings_->warning(warning_cannot_read(sciezka));
@@ -230,45 +243,53 @@ const PlikTokenow* PlikiPojazdu::wczytaj(const std::string& sciezka, bool pojazd
 }
 
 Tokeny::Tokeny(PlikiPojazdu& pliki, const std::vector<std::string>* parametry)
-    : pliki_(pliki), parametry_(parametry), lancuch_(pliki.fs(), pliki.pojazd() ? pliki.pojazd()->sciezka : std::string()) {
+    : pliki_(pliki),
+      parametry_(parametry),
+      lancuch_(pliki.fs(), pliki.pojazd() ? pliki.pojazd()->sciezka : std::string()) {
   if (!pliki.pojazd()) return;
   Ramka& r = ramki_.emplace_back();
   r.plik = pliki.pojazd();
   if (parametry) {
     r.parametry = *parametry;
-    r.wartosci = &r.parametry;
+    r.wartosci = 0;
   }
 }
 
-bool Tokeny::surowy(std::string_view& tekst, Zrodlo& z, unsigned podzial) {
-  if (kawalek_ < kawalki_.size()) {
-    tekst = kawalki_[kawalek_++];
-    z = zrodlo_kawalkow_;
-    return true;
-  }
+Tokeny::Ramka* Tokeny::biezaca() {
   while (!ramki_.empty()) {
     Ramka& r = ramki_.back();
-    if (r.nastepny >= r.plik->tokeny.size()) {
-      ramki_.pop_back();
-      if (!ramki_.empty()) lancuch_.leave();
-      continue;
-    }
+    if (r.nastepny < r.plik->tokeny.size()) return &r;
+    ramki_.pop_back();
+    if (!ramki_.empty()) lancuch_.leave();
+  }
+  return nullptr;
+}
+
+bool Tokeny::surowy(std::string_view& tekst, Pozycja& z, unsigned podzial) {
+  if (kawalek_ < kawalki_.size()) {
+    tekst = kawalki_[kawalek_++];
+    z = pozycja_kawalkow_;
+    return true;
+  }
+  while (Ramka* rp = biezaca()) {
+    Ramka& r = *rp;
     const PlikTokenow::Surowy& s = r.plik->tokeny[r.nastepny++];
     const std::string_view raw(r.plik->bajty.data() + s.od, s.d);
-    z = {r.plik->numer, s.linia};
+    z = {r.plik, s.od};
     const bool tnie = ((podzial & kPrzecinki) && (s.znaki & PlikTokenow::kPrzecinek)) ||
                       ((podzial & kNawiasy) && (s.znaki & PlikTokenow::kNawias));
-    const bool parametry = (s.znaki & PlikTokenow::kParametr) && r.wartosci;
+    const std::vector<std::string>* const w = wartosci(r);
+    const bool parametry = (s.znaki & PlikTokenow::kParametr) && w;
     if (tnie || (s.znaki & PlikTokenow::kCudzyslow) || parametry) {
       kawalki_.clear();
       kawalek_ = 0;
       kawalki(raw, tnie ? podzial : kZwykly, [&](std::string piece) {
-        kawalki_.push_back(parametry ? z_parametrami(piece, *r.wartosci) : std::move(piece));
+        kawalki_.push_back(parametry ? z_parametrami(piece, *w) : std::move(piece));
       });
       // A quoted empty token ("") is a token all the same.
       if (kawalki_.empty() && !tnie) kawalki_.emplace_back();
       if (kawalki_.empty()) continue;
-      zrodlo_kawalkow_ = z;
+      pozycja_kawalkow_ = z;
       tekst = kawalki_[kawalek_++];
       return true;
     }
@@ -278,10 +299,9 @@ bool Tokeny::surowy(std::string_view& tekst, Zrodlo& z, unsigned podzial) {
   return false;
 }
 
-void Tokeny::dolacz(Zrodlo z) {
-  (void)z;
+void Tokeny::dolacz() {
   std::string_view t;
-  Zrodlo gdzie;
+  Pozycja gdzie;
   if (!surowy(t, gdzie, kZwykly)) return;
   std::string nazwa = male(t);
   if (nazwa == "[") {
@@ -301,12 +321,12 @@ void Tokeny::dolacz(Zrodlo z) {
   if (!file) return;
   const PlikTokenow* plik = pliki_.dolaczony(sciezka);
   if (!plik || plik->tokeny.empty()) return;
-  const std::vector<std::string>* wyzej = ramki_.empty() ? nullptr : ramki_.back().wartosci;
+  const int wyzej = ramki_.empty() ? -1 : ramki_.back().wartosci;
   Ramka& r = ramki_.emplace_back();
   r.plik = plik;
   r.parametry = std::move(parametry);
   // Without parameters of its own, a file takes those of the file around it.
-  r.wartosci = r.parametry.empty() ? wyzej : &r.parametry;
+  r.wartosci = r.parametry.empty() ? wyzej : static_cast<int>(ramki_.size() - 1);
   lancuch_.enter(sciezka);
 }
 
@@ -318,10 +338,10 @@ bool Tokeny::nastepny(Token& t, unsigned podzial, bool jako_zapisany) {
   }
   for (;;) {
     std::string_view tekst;
-    Zrodlo z;
+    Pozycja z;
     if (!surowy(tekst, z, podzial)) return false;
     if (jako_zapisany ? tekst == "include" : rowne(tekst, "include")) {
-      dolacz(z);
+      dolacz();
       continue;
     }
     t = {tekst, z};
@@ -329,9 +349,81 @@ bool Tokeny::nastepny(Token& t, unsigned podzial, bool jako_zapisany) {
   }
 }
 
+// Hot: the passes go through every token of a vehicle four times, most of
+// them looking for a few words (bench/run.sh, the simulator's rules).
+bool Tokeny::szukaj(std::initializer_list<std::string_view> slowa, Token& t, std::size_t& ktory,
+                    bool klucze) {
+  auto jedno = [&](std::string_view tekst) {
+    ktory = 0;
+    for (const std::string_view s : slowa) {
+      if (tekst.size() == s.size() && rowne(tekst, s)) return true;
+      ++ktory;
+    }
+    return klucze && tekst.ends_with(':');
+  };
+  // Most tokens are passed over by their length alone.
+  constexpr std::size_t kDolacz = 7;  // "include"
+  std::uint64_t dlugosci = std::uint64_t{1} << kDolacz;
+  for (const std::string_view s : slowa)
+    dlugosci |= s.size() < 64 ? std::uint64_t{1} << s.size() : 0;
+  constexpr std::uint8_t kRobione = PlikTokenow::kCudzyslow | PlikTokenow::kParametr;
+  for (;;) {
+    // What is waiting, and tokens whose text must be made, the usual way.
+    if (oddany_ || kawalek_ < kawalki_.size()) {
+      if (!nastepny(t)) return false;
+      if (jedno(t.tekst)) return true;
+      continue;
+    }
+    Ramka* r = biezaca();
+    if (!r) return false;
+    const PlikTokenow::Surowy* const tokeny = r->plik->tokeny.data();
+    const std::size_t n = r->plik->tokeny.size();
+    std::size_t i = r->nastepny;
+    for (; i < n; ++i) {
+      const PlikTokenow::Surowy& s = tokeny[i];
+      if (s.znaki & kRobione) break;
+      const bool klucz = klucze && (s.znaki & PlikTokenow::kDwukropek);
+      if (!klucz && (s.d >= 64 || !(dlugosci >> s.d & 1))) continue;
+      const char* const bajty = r->plik->bajty.data();
+      const std::string_view raw(bajty + s.od, s.d);
+      const Pozycja z{r->plik, s.od};
+      if (s.d == kDolacz && rowne(raw, "include")) {
+        r->nastepny = i + 1;
+        dolacz();
+        break;
+      }
+      if (jedno(raw)) {
+        r->nastepny = i + 1;
+        t = {raw, z};
+        return true;
+      }
+    }
+    if (i >= n || !(tokeny[i].znaki & kRobione)) {
+      if (i >= n) r->nastepny = n;
+      continue;
+    }
+    r->nastepny = i;
+    if (!nastepny(t)) return false;
+    if (jedno(t.tekst)) return true;
+  }
+}
+
+Male::Male(std::string_view s) {
+  char* to = krotki_;
+  if (s.size() > sizeof krotki_) {
+    dlugi_.resize(s.size());
+    to = dlugi_.data();
+  }
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    to[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  v_ = std::string_view(to, s.size());
+}
+
 void Tokeny::oddaj(const Token& t) {
   ostatni_tekst_.assign(t.tekst);
-  ostatni_ = {ostatni_tekst_, t.zrodlo};
+  ostatni_ = {ostatni_tekst_, t.pozycja};
   oddany_ = true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "analysis/includes.h"
 #include "analysis/wpisy_mmd.h"
+#include "platform/byte_buffer.h"
 #include "platform/file_system.h"
 
 namespace kirsal {
@@ -32,14 +34,30 @@ enum Podzial : unsigned {
 struct PlikTokenow {
   struct Surowy {
     std::uint32_t od, d;  // its bytes in `bajty`: from, length
-    std::uint32_t linia;  // of its first byte, from 1
-    std::uint8_t znaki;   // the kZnak flags below
+    std::uint8_t znaki;   // the flags below
   };
-  static constexpr std::uint8_t kCudzyslow = 1, kPrzecinek = 2, kNawias = 4, kParametr = 8;
+  static constexpr std::uint8_t kCudzyslow = 1, kPrzecinek = 2, kNawias = 4, kParametr = 8,
+                                kDwukropek = 16;  // its last byte is a colon
   std::string sciezka;
-  std::string bajty;
+  ByteBuffer bajty;
   std::vector<Surowy> tokeny;
   std::uint32_t numer = 0;  // as Zrodlo names the file
+
+  std::string_view tekst() const { return std::string_view(bajty.data(), bajty.size()); }
+  /// The line (from 1) of byte `od`; the lines are counted when first asked.
+  std::uint64_t linia(std::uint32_t od) const;
+
+ private:
+  mutable std::vector<std::uint32_t> konce_;  // where each line ends
+  mutable bool policzone_ = false;
+};
+
+/// Where a token stands: its file and its first byte.
+struct Pozycja {
+  const PlikTokenow* plik = nullptr;
+  std::uint32_t od = 0;
+  /// As Zrodlo names it; nothing for no token.
+  Zrodlo zrodlo() const { return plik ? Zrodlo{plik->numer, plik->linia(od)} : Zrodlo{}; }
 };
 
 /// The files of one vehicle, each read and cut into tokens once.
@@ -49,8 +67,7 @@ class PlikiPojazdu {
   /// real vehicle has); the rest is passed over with a warning.
   static constexpr std::size_t kNajwiecejTokenow = 1u << 20;
 
-  PlikiPojazdu(FileSystem& fs, const std::string& sciezka, WarningSink* warnings,
-               WpisyMmd& zrodla);
+  PlikiPojazdu(FileSystem& fs, const std::string& sciezka, WarningSink* warnings, WpisyMmd& zrodla);
   FileSystem& fs() { return fs_; }
   WarningSink* warnings() { return warnings_; }
   const std::string& katalog() const { return katalog_; }
@@ -77,11 +94,11 @@ class PlikiPojazdu {
 
 struct Token {
   std::string_view tekst;  // as written, (pN) put in; valid until the next call
-  Zrodlo zrodlo;           // where its first byte stands
+  Pozycja pozycja;
 };
 
 /// The tokens one pass reads: the vehicle file from its start, each include
-/// replaced by its file's tokens.
+/// replaced by its file's tokens. A copy goes on from where the original is.
 class Tokeny {
  public:
   /// `parametry`: the top level's values of (pN), or null when the file is
@@ -93,26 +110,37 @@ class Tokeny {
   bool nastepny(Token& t, unsigned podzial = kZwykly, bool jako_zapisany = false);
   /// Gives `t` (the last token read) again at the next call.
   void oddaj(const Token& t);
+  /// Passes over tokens up to the next one that is one of `slowa` (lower
+  /// case, A-Z compared ignoring case), includes put in place; false at the
+  /// end. `ktory`: which of them. With `klucze`, a token that ends with ':'
+  /// is one too (`ktory` then slowa.size()).
+  bool szukaj(std::initializer_list<std::string_view> slowa, Token& t, std::size_t& ktory,
+              bool klucze = false);
 
  private:
   struct Ramka {
     const PlikTokenow* plik;
     std::size_t nastepny = 0;            // the next raw token
     std::vector<std::string> parametry;  // its own values of (pN)
-    const std::vector<std::string>* wartosci = nullptr;  // the values in force, or null
+    int wartosci = -1;                   // the frame whose values are in force; -1 none
   };
+  const std::vector<std::string>* wartosci(const Ramka& r) const {
+    return r.wartosci < 0 ? nullptr : &ramki_[static_cast<std::size_t>(r.wartosci)].parametry;
+  }
   // The next raw token's text with the separators `podzial`; false at the end of all files.
-  bool surowy(std::string_view& tekst, Zrodlo& z, unsigned podzial);
-  void dolacz(Zrodlo z);
+  bool surowy(std::string_view& tekst, Pozycja& z, unsigned podzial);
+  // The innermost file that has a raw token left, the files done left; null at the end.
+  Ramka* biezaca();
+  void dolacz();
 
   PlikiPojazdu& pliki_;
   const std::vector<std::string>* parametry_;
-  std::deque<Ramka> ramki_;  // other frames point at a frame's values
+  std::deque<Ramka> ramki_;
   IncludeChain lancuch_;
   // A raw token cut further at the extra separators: its pieces still to come.
   std::vector<std::string> kawalki_;
   std::size_t kawalek_ = 0;
-  Zrodlo zrodlo_kawalkow_;
+  Pozycja pozycja_kawalkow_;
   std::string tekst_;  // a token whose text had to be made
   bool oddany_ = false;
   Token ostatni_;
@@ -125,6 +153,22 @@ int jako_int(std::string_view s);
 
 /// Lower-cases A-Z only.
 std::string male(std::string_view s);
+
+/// A token with A-Z lowered, held without an allocation when it is as short
+/// as keys are.
+class Male {
+ public:
+  explicit Male(std::string_view s);
+  Male(const Male&) = delete;
+  Male& operator=(const Male&) = delete;
+  operator std::string_view() const { return v_; }
+  std::string_view v() const { return v_; }
+
+ private:
+  char krotki_[64];
+  std::string dlugi_;
+  std::string_view v_;
+};
 /// `a` equals `b` (lower case) ignoring the case of A-Z only.
 bool rowne(std::string_view a, std::string_view b);
 

@@ -39,16 +39,24 @@ struct FolderListing {
   std::vector<std::string> files;       // names only
 };
 
-/// Held while a run writes its result file; released when destroyed.
-class FileLock {
+/// A file being written, open and locked against every other writer of the
+/// same file until it is destroyed. Destroyed without rename_to(), it stays
+/// where it is: removing it is the caller's.
+class OutputFile {
  public:
-  virtual ~FileLock() = default;
+  virtual ~OutputFile() = default;
+  /// Writes `bytes` at the end. False when not all of them could be written.
+  virtual bool write(std::string_view bytes) = 0;
+  /// Makes what was written durable, then gives the file the name `path` in
+  /// place of the file there, at once: a reader of `path` finds either the
+  /// old file or this one, whole. False when that could not be done.
+  virtual bool rename_to(const std::string& path) = 0;
 };
 
-/// What an attempt to take a file's lock gave.
-struct LockAttempt {
-  std::unique_ptr<FileLock> lock;  // null when the file cannot be locked at all
-  bool held_elsewhere = false;     // another process holds it
+/// What an attempt to create a locked output file gave.
+struct OutputAttempt {
+  std::unique_ptr<OutputFile> file;  // null when it could not be created
+  bool held_elsewhere = false;       // another writer, in this process or another, holds it
 };
 
 class FileSystem {
@@ -70,17 +78,18 @@ class FileSystem {
   virtual std::optional<std::string> folder_identity(const std::string& path) = 0;
   /// The same for a file: two paths to one file give one identity.
   virtual std::optional<std::string> file_identity(const std::string&) { return std::nullopt; }
-  /// Takes the lock that keeps two runs from writing one result file at once,
-  /// without waiting and without changing the file's contents (it is created
-  /// when missing). Other processes' ordinary reads and writes are not held.
-  virtual LockAttempt lock_file(const std::string&) { return {}; }
+  /// The file's path with every link resolved: absolute, without "." or
+  /// "..". nullopt when there is no file or the system cannot tell.
+  virtual std::optional<std::string> real_path(const std::string&) { return std::nullopt; }
+  /// How many names (hard links) the file at `path` has; nullopt when unknown.
+  virtual std::optional<std::uint64_t> link_count(const std::string&) { return std::nullopt; }
   /// Opens a file for reading; nullptr when it cannot be opened.
   virtual std::unique_ptr<InputFile> open_read(const std::string& path) = 0;
-  /// Creates the file or empties it; afterwards it exists with length 0.
-  virtual bool create_or_empty(const std::string& path) = 0;
-  /// Opens the file for appending (created when missing), writes `bytes`
-  /// with one write, closes it. False when any of that failed.
-  virtual bool append(const std::string& path, std::string_view bytes) = 0;
+  /// Creates the file `path` empty (or empties the one there) and opens it
+  /// for writing, locked against every other attempt on the same file until
+  /// it is destroyed; the system drops the lock however the process ends.
+  /// Only a regular file is taken, never a link, folder, pipe or device.
+  virtual OutputAttempt create_locked(const std::string& path) = 0;
   /// Removes the file.
   virtual bool delete_file(const std::string& path) = 0;
   /// Whether names in this file system are matched regardless of letter case

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "platform/file_system.h"
 
@@ -62,15 +64,36 @@ class PosixFile : public InputFile {
   std::uint64_t size_;
 };
 
-// The kernel drops the lock when the process ends, however it ends.
-class FlockLock : public FileLock {
+// The lock goes with the open file: the kernel drops it when the process
+// ends, however it ends.
+class PosixOutput final : public OutputFile {
  public:
-  explicit FlockLock(int fd) : fd_(fd) {}
-  ~FlockLock() override { ::close(fd_); }
+  PosixOutput(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixOutput() override { ::close(fd_); }
+  bool write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t w = ::write(fd_, bytes.data(), bytes.size());
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(w));
+    }
+    return true;
+  }
+  bool rename_to(const std::string& path) override {
+    // On the disk before its name is: after a crash the new name holds it whole.
+    return usable(path) && ::fsync(fd_) == 0 && ::rename(path_.c_str(), path.c_str()) == 0;
+  }
 
  private:
   int fd_;
+  std::string path_;
 };
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 class PosixFileSystem : public FileSystem {
  public:
@@ -130,22 +153,44 @@ class PosixFileSystem : public FileSystem {
     if (!usable(path) || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
   }
-  LockAttempt lock_file(const std::string& path) override {
-    LockAttempt attempt;
-    const int fd =
-        usable(path) ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666) : -1;
-    if (fd < 0) return attempt;
+  std::optional<std::string> real_path(const std::string& path) override {
+    if (!usable(path)) return std::nullopt;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return std::nullopt;
+    std::string out(real);
+    std::free(real);
+    return out;
+  }
+  std::optional<std::uint64_t> link_count(const std::string& path) override {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!usable(path) || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_nlink);
+  }
+  OutputAttempt create_locked(const std::string& path) override {
+    OutputAttempt attempt;
+    if (!usable(path)) return attempt;
+    // A file renamed or removed by its writer between our open and our lock
+    // is no longer the one at `path`: then open again.
+    for (int tries = 0; tries < 16; ++tries) {
+      // Non-blocking, so that a pipe in its place cannot hold the run.
+      const int fd =
+          ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
+      if (fd < 0) return attempt;
+      struct stat held, named;
+      if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+          attempt.held_elsewhere = errno == EWOULDBLOCK;
+        } else if (::stat(path.c_str(), &named) != 0 || !same_file(held, named)) {
+          ::close(fd);
+          continue;
+        } else if (::ftruncate(fd, 0) == 0) {
+          attempt.file = std::make_unique<PosixOutput>(fd, path);
+          return attempt;
+        }
+      }
       ::close(fd);
       return attempt;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      attempt.held_elsewhere = errno == EWOULDBLOCK;
-      ::close(fd);
-      return attempt;
-    }
-    attempt.lock = std::make_unique<FlockLock>(fd);
     return attempt;
   }
   std::unique_ptr<InputFile> open_read(const std::string& path) override {
@@ -159,38 +204,6 @@ class PosixFileSystem : public FileSystem {
       return nullptr;
     }
     return std::make_unique<PosixFile>(fd, static_cast<std::uint64_t>(st.st_size));
-  }
-  bool create_or_empty(const std::string& path) override {
-    const int fd =
-        usable(path)
-            ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666)
-            : -1;
-    if (fd < 0) return false;
-    return ::close(fd) == 0;
-  }
-  bool append(const std::string& path, std::string_view bytes) override {
-    const int fd =
-        usable(path)
-            ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666)
-            : -1;
-    if (fd < 0) return false;
-    struct stat st;
-    const off_t before = (::fstat(fd, &st) == 0) ? st.st_size : -1;
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-      const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        ok = false;
-        break;
-      }
-      done += static_cast<std::size_t>(w);
-    }
-    // A line is there whole or not at all.
-    if (!ok && before >= 0) (void)::ftruncate(fd, before);
-    if (::close(fd) != 0) ok = false;
-    return ok;
   }
   bool delete_file(const std::string& path) override {
     return usable(path) && ::unlink(path.c_str()) == 0;

@@ -39,6 +39,14 @@ bool attributes_of(std::string_view path, WIN32_FILE_ATTRIBUTE_DATA& data) {
   return GetFileAttributesExW(win32_path(path).c_str(), GetFileExInfoStandard, &data) != 0;
 }
 
+// A file or folder opened to read its attributes. Backup semantics open a
+// folder itself; links are followed to their target.
+HANDLE open_attributes(std::string_view path) {
+  return CreateFileW(win32_path(path).c_str(), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 class Handle {
  public:
   explicit Handle(HANDLE h) : h_(h) {}
@@ -54,14 +62,31 @@ class Handle {
   HANDLE h_;
 };
 
-// Closing the handle releases the lock; so does the end of the process.
-class HandleLock final : public FileLock {
+// The lock is the handle's sharing: while it is open no one else may write
+// the file. Closing it releases the lock; so does the end of the process.
+class Win32Output final : public OutputFile {
  public:
-  explicit HandleLock(HANDLE h) : h_(h) {}
-  ~HandleLock() override { CloseHandle(h_); }
+  Win32Output(HANDLE h, std::string path) : handle_(h), path_(std::move(path)) {}
+  bool write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      DWORD written = 0;
+      if (!WriteFile(handle_.get(), bytes.data(), chunk, &written, nullptr) || written == 0)
+        return false;
+      bytes.remove_prefix(written);
+    }
+    return true;
+  }
+  bool rename_to(const std::string& path) override {
+    // The handle lets others delete and rename the file: this one among them.
+    return FlushFileBuffers(handle_.get()) &&
+           MoveFileExW(win32_path(path_).c_str(), win32_path(path).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  }
 
  private:
-  HANDLE h_;
+  Handle handle_;
+  std::string path_;
 };
 
 class Win32InputFile final : public InputFile {
@@ -152,37 +177,62 @@ class Win32FileSystem final : public FileSystem {
     return identity(path);
   }
 
-  LockAttempt lock_file(const std::string& path) override {
-    LockAttempt attempt;
-    // Every sharing allowed, so the run's own writes and its delete go through.
-    HANDLE h = CreateFileW(win32_path(path).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return attempt;
-    if (GetFileType(h) != FILE_TYPE_DISK) {
+  std::optional<std::string> real_path(const std::string& path) override {
+    Handle h(open_attributes(path));
+    if (!h.valid()) return std::nullopt;
+    std::wstring real(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD n = GetFinalPathNameByHandleW(h.get(), real.data(),
+                                                static_cast<DWORD>(real.size()), VOLUME_NAME_DOS);
+      if (n == 0) return std::nullopt;
+      if (n < real.size()) {
+        real.resize(n);
+        break;
+      }
+      real.resize(n);
+    }
+    // The final path comes in the long form: "\\?\C:\..." or "\\?\UNC\server\...".
+    if (real.starts_with(LR"(\\?\UNC\)"))
+      real = LR"(\\)" + real.substr(8);
+    else if (real.starts_with(LR"(\\?\)"))
+      real = real.substr(4);
+    return win32::narrow(real);
+  }
+
+  std::optional<std::uint64_t> link_count(const std::string& path) override {
+    Handle h(open_attributes(path));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
+    return info.nNumberOfLinks;
+  }
+
+  OutputAttempt create_locked(const std::string& path) override {
+    OutputAttempt attempt;
+    // Shared for reading and deleting, not for writing: a second writer's
+    // open fails, which is the lock.
+    HANDLE h = CreateFileW(win32_path(path).c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      attempt.held_elsewhere = GetLastError() == ERROR_SHARING_VIOLATION;
+      return attempt;
+    }
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    // A device, a link or a junction in its place is not taken.
+    if (GetFileType(h) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) ||
+        (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        !SetEndOfFile(h)) {
       CloseHandle(h);
       return attempt;
     }
-    // Windows locks bytes against reads and writes: the locked byte lies far
-    // beyond any result file's end.
-    OVERLAPPED where{};
-    where.Offset = 0xFFFFFFFEu;
-    where.OffsetHigh = 0x7FFFFFFFu;
-    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
-      attempt.held_elsewhere = GetLastError() == ERROR_LOCK_VIOLATION;
-      CloseHandle(h);
-      return attempt;
-    }
-    attempt.lock = std::make_unique<HandleLock>(h);
+    attempt.file = std::make_unique<Win32Output>(h, path);
     return attempt;
   }
 
  private:
   static std::optional<std::string> identity(const std::string& path) {
-    // Backup semantics open a folder itself; links are followed to their target.
-    Handle h(CreateFileW(win32_path(path).c_str(), FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle h(open_attributes(path));
     if (!h.valid()) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
@@ -207,25 +257,6 @@ class Win32FileSystem final : public FileSystem {
       return nullptr;
     }
     return std::make_unique<Win32InputFile>(h, static_cast<std::uint64_t>(size.QuadPart));
-  }
-
-  bool create_or_empty(const std::string& path) override {
-    Handle h(CreateFileW(win32_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return h.valid();
-  }
-
-  bool append(const std::string& path, std::string_view bytes) override {
-    // Append-only access: every write lands at the current end of the file.
-    Handle h(CreateFileW(win32_path(path).c_str(), FILE_APPEND_DATA,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid()) return false;
-    if (bytes.empty()) return true;
-    DWORD written = 0;
-    return WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) !=
-               0 &&
-           written == bytes.size();
   }
 
   bool delete_file(const std::string& path) override {

@@ -12,27 +12,12 @@
 #include "analysis/warnings.h"
 #include "platform/thread_spare.h"
 #include "run/discovery.h"
+#include "run/result_file.h"
 #include "run/thread_pool.h"
 
 namespace kirsal {
 
 namespace {
-
-std::string msg_cannot_create(const std::string& path) {
-  return "Nie można utworzyć pliku wyniku: " + path;
-}
-std::string msg_cannot_write(const std::string& path) {
-  return "Nie można zapisać pliku wyniku: " + path;
-}
-std::string msg_in_use(const std::string& path) {
-  return "Plik wyniku jest zapisywany przez inne uruchomienie: " + path;
-}
-std::string msg_cannot_delete(const std::string& path) {
-  return "Nie można usunąć pustego pliku wyniku: " + path;
-}
-std::string msg_cannot_delete_partial(const std::string& path) {
-  return "Nie można usunąć niepełnego pliku wyniku: " + path;
-}
 
 // What one vehicle file gave: its findings and the warnings met on the way.
 struct VehicleResult {
@@ -219,16 +204,9 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
     jobs =
         static_cast<unsigned>(std::clamp<std::size_t>(ThreadPool::shared().reserve(jobs), 1, jobs));
   observer.set_analyse_enabled(false);
-  // Two runs appending to one file would mix their lines.
-  const LockAttempt lock = fs.lock_file(state.plik_wyniku);
-  if (lock.held_elsewhere) {
-    observer.error(msg_in_use(state.plik_wyniku));
-    observer.set_analyse_enabled(true);
-    outcome.status = RunStatus::kResultFileError;
-    return outcome;
-  }
-  if (!fs.create_or_empty(state.plik_wyniku)) {
-    observer.error(msg_cannot_create(state.plik_wyniku));
+  ResultFile result(fs, codec, state.plik_wyniku);
+  if (result.fault() != ResultFault::kNone) {
+    observer.error(result_fault_message(result.fault(), state.plik_wyniku));
     observer.set_analyse_enabled(true);
     outcome.status = RunStatus::kResultFileError;
     return outcome;
@@ -274,7 +252,7 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
     VehicleResult r = parallel ? parallel->take(k) : analyse_one(path, opcje, fs, codec, cache);
     for (const auto& w : r.warnings) observer.vehicle_warning(path, w);
     for (const Uwaga& u : r.uwagi) {
-      if (!dopisz_wynik(fs, codec, state.plik_wyniku, linia_wyniku(u))) {
+      if (!result.dopisz_wynik(linia_wyniku(u))) {
         write_failed = true;
         break;
       }
@@ -288,20 +266,16 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
   outcome.models_parsed = cache.loads();
   observer.progress(outcome.files, total);
 
-  if (write_failed) {
-    observer.error(msg_cannot_write(state.plik_wyniku));
+  // A stopped run's lines are a part of the result, which must not pass for
+  // all of it: the old result stays.
+  const ResultFault fault = stopped ? ResultFault::kNone : result.commit();
+  if (fault != ResultFault::kNone) {
+    observer.error(result_fault_message(fault, state.plik_wyniku));
     outcome.status = RunStatus::kResultFileError;
   } else if (stopped) {
     outcome.status = RunStatus::kStopped;
   } else {
     outcome.status = outcome.lines > 0 ? RunStatus::kFindings : RunStatus::kNoFindings;
-  }
-  // A stopped run's lines are a prefix of the result, which must not pass for all of it.
-  const auto length = fs.file_length(state.plik_wyniku);
-  if (length && (*length == 0 || stopped) && !fs.delete_file(state.plik_wyniku)) {
-    observer.error(stopped ? msg_cannot_delete_partial(state.plik_wyniku)
-                           : msg_cannot_delete(state.plik_wyniku));
-    outcome.status = RunStatus::kResultFileError;
   }
   observer.set_phase("");
   observer.set_current_file("");

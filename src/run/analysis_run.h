@@ -29,11 +29,11 @@ struct RunOptions {
 };
 
 enum class RunStatus {
-  kNoFindings,       // the result file was deleted
+  kNoFindings,       // no result file is left: an old one was removed
   kFindings,         // the result file holds this run's lines
-  kResultFileError,  // the result file could not be created, written or deleted, or another run
-                     // writes it
-  kStopped,          // stopped on request; the partial result file was deleted
+  kResultFileError,  // the result file could not be created, written or removed, or another run
+                     // writes it; an old one is as it was, or (not removable) still there
+  kStopped,          // stopped on request; an old result file is as it was
 };
 
 struct RunOutcome {

@@ -42,7 +42,7 @@ constexpr const char* kUsage =
     "  POJAZD.mmd, FOLDER   tylko te pliki mmd i foldery zamiast całej instalacji\n"
     "\n"
     "Kod wyjścia: 0 brak uwag, 1 zapisano uwagi, 2 błąd konfiguracji lub wywołania,\n"
-    "130/143 przerwano (SIGINT/SIGTERM; niepełny plik wyniku jest usuwany).\n";
+    "130/143 przerwano (SIGINT/SIGTERM; plik wyniku zostaje bez zmian).\n";
 
 constexpr unsigned kMaxJobs = 1024;
 
@@ -231,9 +231,9 @@ int cli_main(int argc, char** argv) {
     return 2;
   }
   if (!o.result.empty()) {
-    // The simulator's files are never changed.
-    if (lies_within(fs, o.result, {state.sciezka_dostepu})) {
-      messages.show_message("Plik wyniku nie może leżeć w folderze danych symulatora: " + o.result);
+    if (const std::string refused = sprawdz_plik_wyniku(fs, o.result, state.sciezka_dostepu);
+        !refused.empty()) {
+      messages.show_message(refused);
       return 2;
     }
     state.plik_wyniku = o.result;
@@ -260,8 +260,7 @@ int cli_main(int argc, char** argv) {
       sig != 0 &&
       (outcome.status == RunStatus::kStopped || outcome.status == RunStatus::kResultFileError)) {
     if (outcome.status == RunStatus::kStopped)
-      observer.error("Analiza przerwana; niepełny plik wyniku został usunięty: " +
-                     state.plik_wyniku);
+      observer.error("Analiza przerwana; plik wyniku nie został zmieniony: " + state.plik_wyniku);
     return 128 + sig;
   }
   switch (outcome.status) {

@@ -40,7 +40,7 @@ class RunObserver {
   /// Something the user must act on (the result file cannot be written).
   virtual void error(const std::string& text) = 0;
   /// Asked before each vehicle file: true ends the run there (window closed,
-  /// a signal), and the result file, being partial, is removed.
+  /// a signal), and the old result file stays as it was.
   virtual bool stop_requested() { return false; }
   /// Vehicle files done so far, of `total`: before each vehicle file, and
   /// once at the end. A window shows it at a pace of its own.

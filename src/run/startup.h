@@ -22,4 +22,12 @@ StartupResult uruchom(RunState& state, const std::string& folder_programu,
                       const std::string& plik_ini, FileSystem& fs, const Codec& codec,
                       MessageSink& messages, std::optional<Reguly> reguly = std::nullopt);
 
+/// Why `plik_wyniku`, named by the user, may not be the result file; empty
+/// when it may. The simulator's files are never changed: it may not lie in
+/// the data folder however it is reached, through links to its folders or
+/// to the file itself, and a file with other names (hard links) may be one
+/// of the simulator's.
+std::string sprawdz_plik_wyniku(FileSystem& fs, const std::string& plik_wyniku,
+                                const std::string& sciezka_dostepu);
+
 }  // namespace kirsal

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/analysis_run.h"
+#include "run/result_file.h"
 #include "test_support.h"
 
 namespace kirsal::test {
@@ -53,14 +54,15 @@ TEST(ModelName, EmptyParentOrAbsolute) {
     std::vector<std::string> opened{mmd};
     if (!c.opened.empty()) opened.push_back(c.opened);
     EXPECT_EQ(fs.opened, opened);
+    const std::string tmp = temporary_result_path(state.plik_wyniku);
     if (c.opened.empty()) {
       EXPECT_EQ(read_file(state.plik_wyniku), result_bytes({no_main_model(mmd)}));
-      EXPECT_EQ(fs.changed, (std::vector<std::string>{"create " + state.plik_wyniku,
-                                                      "append " + state.plik_wyniku}));
+      EXPECT_EQ(fs.changed, (std::vector<std::string>{"create " + tmp, "write " + tmp,
+                                                      "rename " + tmp + " " + state.plik_wyniku}));
+      std::filesystem::remove(state.plik_wyniku);
     } else {
       EXPECT_FALSE(std::filesystem::exists(state.plik_wyniku));
-      EXPECT_EQ(fs.changed, (std::vector<std::string>{"create " + state.plik_wyniku,
-                                                      "delete " + state.plik_wyniku}));
+      EXPECT_EQ(fs.changed, (std::vector<std::string>{"create " + tmp, "delete " + tmp}));
     }
     EXPECT_EQ(read_file(absolute), "name: kolo\r\n");
   }

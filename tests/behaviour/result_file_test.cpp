@@ -1,6 +1,9 @@
-// A result file that cannot be created, written or deleted: the run stops with
-// the message the user needs, keeps whole lines only, and deletes nothing that
-// is not its own.
+// The result file: written beside it and put in place whole at the end, or
+// not at all. A fault stops the run with the message the user needs and
+// leaves the old result as it was; nothing that is not the program's own is
+// replaced or deleted.
+
+#include "run/result_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,7 +22,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(ResultFile, CannotBeCreatedOrEmptied) {
+TEST(ResultFile, CannotBeCreated) {
   for (bool existed : {false, true}) {
     TwoVehicles inst;
     if (existed) inst.fs.add_file(kWynik, "stara linia\r\n");
@@ -39,67 +42,141 @@ TEST(ResultFile, CannotBeCreatedOrEmptied) {
   }
 }
 
-TEST(ResultFile, CannotBeAppendedTo) {
+TEST(ResultFile, TheOldResultStaysUntilTheNewOneIsWhole) {
+  // Written to the temporary file beside it, which takes its place at the end.
   TwoVehicles inst;
-  inst.fs.append_fails = true;
+  inst.fs.add_file(kWynik, "stara linia\r\n");
+  WatchingFs fs(inst.fs);
+  std::string seen_during_run;
+  fs.before_open = [&](const std::string&) { seen_during_run += inst.fs.bytes(kWynik); };
   RecordingObserver obs;
-  const RunOutcome outcome = run_analysis(inst.state, inst.fs, obs);
-  EXPECT_EQ(outcome.status, RunStatus::kResultFileError);
-  EXPECT_EQ(obs.errors,
-            std::vector<std::string>{"Nie można zapisać pliku wyniku: /prog/wynik.txt"});
-  EXPECT_EQ(outcome.lines, 0u);
-  // It stayed empty, so it goes like any empty result file.
-  EXPECT_FALSE(inst.fs.has(kWynik));
-  EXPECT_TRUE(obs.enabled);
-  EXPECT_FALSE(obs.busy);
+  const RunOutcome outcome = run_analysis(inst.state, fs, obs);
+  EXPECT_EQ(outcome.status, RunStatus::kFindings);
+  EXPECT_EQ(inst.fs.bytes(kWynik), result_bytes({no_main_model(kZwykly)}));
+  ASSERT_FALSE(seen_during_run.empty());
+  EXPECT_EQ(seen_during_run.find_first_not_of("stara linia\r\n"), std::string::npos);
+  const std::string tmp = temporary_result_path(kWynik);
+  EXPECT_EQ(tmp, "/prog/wynik.txt.kirsal.tmp");
+  EXPECT_FALSE(inst.fs.has(tmp));
+  EXPECT_EQ(fs.changed, (std::vector<std::string>{"create " + tmp, "write " + tmp,
+                                                  "rename " + tmp + " " + kWynik}));
 }
 
-TEST(ResultFile, StopsAtTheFirstLineThatCannotBeWritten) {
-  FakeFileSystem fake;
-  fake.add_folder("/prog/");
-  fake.add_file(kDyn + "a/a.mmd", "models: a.t3d\r\nanimxprefix: x\r\n");
-  fake.add_file(kDyn + "b/b.mmd", "models: b.t3d\r\nanimxprefix: x\r\nanimyprefix: y\r\n");
-  fake.add_file(kDyn + "b/b.t3d", "name: q\r\n");
-  fake.add_file(kDyn + "c/c.mmd", "models: c.t3d\r\nanimxprefix: x\r\n");
-  WatchingFs fs(fake);
-  fs.appends_left = 2;
-  RunState state;
-  state.sciezka_dostepu = "/gry/sym/";
-  state.plik_wyniku = kWynik;
-  RecordingObserver obs;
-  const RunOutcome outcome = run_analysis(state, fs, obs);
-  EXPECT_EQ(outcome.status, RunStatus::kResultFileError);
-  EXPECT_EQ(obs.errors,
-            std::vector<std::string>{"Nie można zapisać pliku wyniku: /prog/wynik.txt"});
-  EXPECT_EQ(fake.bytes(kWynik),
-            result_bytes({no_main_model(kDyn + "a/a.mmd"),
-                          no_submodel(kDyn + "b/b.mmd", "b.t3d", "x", "animxprefix:")}));
-  EXPECT_EQ(outcome.lines, 2u);
-  EXPECT_EQ(fs.changed, (std::vector<std::string>{"create " + kWynik, "append " + kWynik,
-                                                  "append " + kWynik, "append " + kWynik}));
-  EXPECT_EQ(fake.opens.count(kDyn + "c/c.mmd"), 0u);
+TEST(ResultFile, ALineOrTheRenameThatFailsLeavesTheOldResult) {
+  struct Case {
+    const char* what;
+    int writes_left;
+    bool rename_fails;
+    std::vector<std::string> changed;  // after "create TMP"
+  } cases[] = {
+      {"the first line", 0, false, {"write", "delete"}},
+      {"the third line", 2, false, {"write", "write", "write", "delete"}},
+      {"the rename", -1, true, {"write", "write", "write", "write", "rename", "delete"}},
+  };
+  for (const auto& c : cases) {
+    for (bool existed : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (existed ? ", old result there" : ""));
+      FakeFileSystem fake;
+      fake.add_folder("/prog/");
+      fake.add_file(kDyn + "a/a.mmd", "models: a.t3d\r\nanimxprefix: x\r\n");
+      fake.add_file(kDyn + "b/b.mmd", "models: b.t3d\r\nanimxprefix: x\r\nanimyprefix: y\r\n");
+      fake.add_file(kDyn + "b/b.t3d", "name: q\r\n");
+      fake.add_file(kDyn + "c/c.mmd", "models: c.t3d\r\nanimxprefix: x\r\n");
+      if (existed) fake.add_file(kWynik, "stara linia\r\n");
+      fake.rename_fails = c.rename_fails;
+      WatchingFs fs(fake);
+      fs.writes_left = c.writes_left;
+      RunState state;
+      state.sciezka_dostepu = "/gry/sym/";
+      state.plik_wyniku = kWynik;
+      RecordingObserver obs;
+      const RunOutcome outcome = run_analysis(state, fs, obs);
+      EXPECT_EQ(outcome.status, RunStatus::kResultFileError);
+      EXPECT_EQ(obs.errors,
+                std::vector<std::string>{"Nie można zapisać pliku wyniku: /prog/wynik.txt"});
+      EXPECT_EQ(fake.has(kWynik), existed);
+      if (existed) {
+        EXPECT_EQ(fake.bytes(kWynik), "stara linia\r\n");
+      }
+      const std::string tmp = temporary_result_path(kWynik);
+      EXPECT_FALSE(fake.has(tmp));
+      std::vector<std::string> changed{"create " + tmp};
+      for (const auto& step : c.changed)
+        changed.push_back(step == "rename" ? "rename " + tmp + " " + kWynik : step + " " + tmp);
+      EXPECT_EQ(fs.changed, changed);
+      // The run ends at the first line that fails.
+      EXPECT_EQ(fake.opens.count(kDyn + "c/c.mmd"), c.rename_fails ? 1u : 0u);
+      EXPECT_TRUE(obs.enabled);
+      EXPECT_FALSE(obs.busy);
+    }
+  }
 }
 
-TEST(ResultFile, EmptyOneThatCannotBeDeleted) {
+TEST(ResultFile, AnOldResultThatCannotBeRemoved) {
   TwoVehicles inst;
   inst.fs.remove(kZwykly);
+  inst.fs.add_file(kWynik, "stara linia\r\n");
   inst.fs.delete_fails = true;
   RecordingObserver obs;
   const RunOutcome outcome = run_analysis(inst.state, inst.fs, obs);
   EXPECT_EQ(outcome.status, RunStatus::kResultFileError);
   EXPECT_EQ(obs.errors,
-            std::vector<std::string>{"Nie można usunąć pustego pliku wyniku: /prog/wynik.txt"});
-  ASSERT_TRUE(inst.fs.has(kWynik));
-  EXPECT_EQ(inst.fs.bytes(kWynik), "");
+            std::vector<std::string>{"Nie można usunąć starego pliku wyniku: /prog/wynik.txt"});
+  EXPECT_EQ(inst.fs.bytes(kWynik), "stara linia\r\n");
   EXPECT_TRUE(obs.enabled);
 }
 
-TEST(ResultFile, DeviceIsNeverDeleted) {
-  // A run without findings deletes an empty result file; a device given as
-  // the result file (as --result /dev/null) is no file of the program's.
+TEST(ResultFile, AWholeResultAtOnce) {
+  // As the window checks a few vehicles again: the lines replace the old
+  // result whole, under the same lock a run takes; none remove it.
+  FakeFileSystem fs;
+  fs.add_file(kWynik, "stara linia\r\n");
+  EXPECT_EQ(zapisz_wynik(fs, cp1250(), kWynik, {"Plik: ą", "Plik: b"}), ResultFault::kNone);
+  EXPECT_EQ(fs.bytes(kWynik), "Plik: \xb9\r\nPlik: b\r\n");
+  {
+    ResultFile run(fs, cp1250(), kWynik);
+    EXPECT_EQ(zapisz_wynik(fs, cp1250(), kWynik, {"Plik: c"}), ResultFault::kInUse);
+  }
+  EXPECT_EQ(fs.bytes(kWynik), "Plik: \xb9\r\nPlik: b\r\n");
+  fs.write_fails = true;
+  EXPECT_EQ(zapisz_wynik(fs, cp1250(), kWynik, {"Plik: c"}), ResultFault::kCannotWrite);
+  EXPECT_EQ(fs.bytes(kWynik), "Plik: \xb9\r\nPlik: b\r\n");
+  EXPECT_EQ(zapisz_wynik(fs, cp1250(), kWynik, {}), ResultFault::kNone);
+  EXPECT_FALSE(fs.has(kWynik));
+  EXPECT_FALSE(fs.has(temporary_result_path(kWynik)));
+}
+
+TEST(ResultFile, TheLockOutlivesTheResultAndIsOneWriterOnly) {
+  // On the real file system: a second writer of the same result, by
+  // another spelling of its path too, is refused while the first holds it,
+  // also once the result file itself is removed; then it may write.
+  TempDir t;
+  const std::string wynik = t.write("wynik.txt", "stare\r\n");
+  auto first = std::make_unique<ResultFile>(system_file_system(), cp1250(), wynik);
+  ASSERT_EQ(first->fault(), ResultFault::kNone);
+  ASSERT_TRUE(first->dopisz_wynik("Plik: a"));
+  EXPECT_EQ(read_file(wynik), "stare\r\n");
+  std::filesystem::remove(wynik);
+  EXPECT_EQ(ResultFile(system_file_system(), cp1250(), t.path() + "./wynik.txt").fault(),
+            ResultFault::kInUse);
+  EXPECT_EQ(first->commit(), ResultFault::kNone);
+  EXPECT_EQ(read_file(wynik), "Plik: a\r\n");
+  first.reset();
+  EXPECT_EQ(zapisz_wynik(system_file_system(), cp1250(), wynik, {"Plik: b"}), ResultFault::kNone);
+  EXPECT_EQ(read_file(wynik), "Plik: b\r\n");
+  // Nothing beside the result, whatever became of each writing.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(t.path()))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"wynik.txt"});
+}
+
+TEST(ResultFile, ADeviceIsNeverReplacedOrDeleted) {
+  // A run replaces or deletes only a file: a device given as the result
+  // file (as --result /dev/null) is no file of the program's.
   EXPECT_EQ(system_file_system().file_length("/dev/null"), std::nullopt);
   TempDir t;
-  t.write("dane/Dynamic/v/v.mmd", "models: v.t3d\r\n");
+  t.write("dane/Dynamic/v/v.mmd", "animxprefix: x\r\n");
   const std::string device = t.path() + "null";
   if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
     GTEST_SKIP() << "mknod not allowed here";
@@ -108,8 +185,8 @@ TEST(ResultFile, DeviceIsNeverDeleted) {
   state.plik_wyniku = device;
   RecordingObserver obs;
   const RunOutcome outcome = run_analysis(state, system_file_system(), obs);
-  EXPECT_EQ(outcome.status, RunStatus::kNoFindings);
-  EXPECT_TRUE(obs.errors.empty());
+  EXPECT_EQ(outcome.status, RunStatus::kResultFileError);
+  EXPECT_EQ(obs.errors, std::vector<std::string>{"Nie można utworzyć pliku wyniku: " + device});
   struct stat st;
   ASSERT_EQ(::lstat(device.c_str(), &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
@@ -147,15 +224,16 @@ TEST_F(ResultFileCli, CannotBeCreated) {
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
-TEST_F(ResultFileCli, FullDiskKeepsWholeLinesOnly) {
-  const std::string result = t.path() + "wynik.txt";
+TEST_F(ResultFileCli, AFullDiskLeavesTheOldResultAndNothingElse) {
+  const std::string result = t.write("wynik.txt", "stare\r\n");
   const std::string two = line("a") + line("b");
   // Room for two lines and part of the third.
   const CliRun r =
       run_cli({"--data", t.path() + "dane", "--result", result, "--quiet"}, t, two.size() + 20);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "Nie można zapisać pliku wyniku: " + result + "\n");
-  EXPECT_EQ(read_file(result), two);
+  EXPECT_EQ(read_file(result), "stare\r\n");
+  EXPECT_FALSE(std::filesystem::exists(temporary_result_path(result)));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ void run_cases(const std::vector<Case>& cases) {
     ModelCache cache;
     Srodowisko env{fs, test::cp1250(), cache, &warnings};
     const OpcjeAnalizy opcje{c.pomijaj_identyczne, c.poczatki_kabin, kDane};
-    EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", opcje, env, kWynik));
+    EXPECT_TRUE(test::write_findings(env, kKat, {"lok.mmd"}, opcje, kWynik));
     EXPECT_EQ(fs.has(kWynik) ? fs.bytes(kWynik) : "(no result file)",
               c.expected.empty() ? "(no result file)" : test::result_bytes(c.expected));
     EXPECT_EQ(warnings.texts, c.warnings);
@@ -189,7 +189,7 @@ TEST(IncludedModelFiles, APartThatCannotBeReadAddsNothing) {
   RecordingWarnings warnings;
   ModelCache cache;
   Srodowisko env{fs, test::cp1250(), cache, &warnings};
-  EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}, kDane}, env, kWynik));
+  EXPECT_TRUE(test::write_findings(env, kKat, {"lok.mmd"}, OpcjeAnalizy{false, {}, kDane}, kWynik));
   // a_on keeps waiting for its selfillum; a_off is not there.
   EXPECT_EQ(fs.bytes(kWynik),
             test::result_bytes({R4("k.t3d", "a_on"), R3("k.t3d", "a_off", "i-a:"), R2("")}));
@@ -206,8 +206,7 @@ TEST(IncludedModelFiles, ASharedModelIsReadOnceWithItsParts) {
   ModelCache cache;
   Srodowisko env{fs, test::cp1250(), cache, nullptr};
   const OpcjeAnalizy opcje{true, {}, kDane};
-  EXPECT_TRUE(czytaj_mmd(kKat, "a.mmd", opcje, env, kWynik));
-  EXPECT_TRUE(czytaj_mmd(kKat, "b.mmd", opcje, env, kWynik));
+  EXPECT_TRUE(test::write_findings(env, kKat, {"a.mmd", "b.mmd"}, opcje, kWynik));
   EXPECT_EQ(fs.opens[kDane + "czesc.t3d"], 1);
 }
 

@@ -78,11 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(lines.size() <= std::max<std::size_t>(1, w.wpisy_anim.size()) +
                                  2 * std::max<std::size_t>(1, cab_rows));
 
-  FUZZ_CHECK(fs.create_or_empty(wynik));
   ModelCache another;
   Srodowisko writing{fs, codec, another, nullptr};
-  FUZZ_CHECK(czytaj_mmd(kat, mmd, opcje, writing, wynik));
-  FUZZ_CHECK(fs.bytes(wynik) == test::result_bytes(lines, codec));
+  FUZZ_CHECK(test::write_findings(writing, kat, {mmd}, opcje, wynik));
+  FUZZ_CHECK(lines.empty() ? !fs.has(wynik) : fs.bytes(wynik) == test::result_bytes(lines, codec));
   FUZZ_CHECK(fs.bytes(kat + mmd) == parts[0]);
   for (const auto& [path, bytes] : written) FUZZ_CHECK(fs.has(path) && fs.bytes(path) == bytes);
   return 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # kirsal-cli's guards that only a POSIX system shows this way: one vehicle
-# reached by two paths, a result file locked by another process, several
+# reached by two paths, a result file locked by another process or killed
+# while it writes, a result that is a link to a vehicle file, several
 # spellings of Dynamic side by side, a stderr that nobody reads.
 #   run_guards.sh CLI WORK_DIR
 set -u
@@ -30,11 +31,48 @@ for targets in "dane2/Dynamic/a/a.mmd dane2/Dynamic/./a/a.mmd" "dane2/Dynamic/a 
   [ "$(cat w.txt)" = "$line_a" ] || { echo "targets $targets gave:"; cat w.txt; fail=1; }
 done
 
-# A second run on a result file that a run is writing ends at once and leaves it alone.
+# A second run on a result file that a run is writing ends at once and leaves it alone; the
+# lock is the temporary file's, so a result removed meanwhile changes nothing.
+in_use="Plik wyniku jest zapisywany przez inne uruchomienie: stary.txt"
 printf 'stary\r\n' > stary.txt
-flock stary.txt "$cli" --config dane2.ini --result stary.txt > out.txt 2> err.txt; s=$?
-[ $s = 2 ] && [ "$(cat err.txt)" = "Plik wyniku jest zapisywany przez inne uruchomienie: stary.txt" ] &&
+flock stary.txt.kirsal.tmp "$cli" --config dane2.ini --result stary.txt > out.txt 2> err.txt; s=$?
+[ $s = 2 ] && [ "$(cat err.txt)" = "$in_use" ] &&
   [ "$(cat stary.txt)" = $'stary\r' ] || { echo "locked result file: status $s"; cat err.txt; fail=1; }
+flock stary.txt.kirsal.tmp sh -c 'rm stary.txt; "$0" --config dane2.ini --result stary.txt' "$cli" > out.txt 2> err.txt; s=$?
+[ $s = 2 ] && [ "$(cat err.txt)" = "$in_use" ] && [ ! -e stary.txt ] ||
+  { echo "locked result file, removed: status $s"; cat err.txt; fail=1; }
+rm -f stary.txt.kirsal.tmp
+
+# Killed while it writes: the old result stays whole; the next run takes over the
+# temporary file it left and leaves nothing beside its result.
+mkdir -p dane4/Dynamic
+printf '[sciezka_dostepu]\r\ndane4\r\n' > dane4.ini
+for i in $(seq 1 3000); do printf 'animxprefix: x\r\nanimyprefix: y\r\n' > "dane4/Dynamic/p$i.mmd"; done
+"$cli" --config dane4.ini --result whole.txt --jobs 1 2> /dev/null
+for round in 1 2 3; do
+  printf 'stary\r\n' > w.txt
+  "$cli" --config dane4.ini --result w.txt --jobs 1 2> /dev/null &
+  pid=$!
+  while [ "$(stat -c %s w.txt.kirsal.tmp 2> /dev/null || echo 0)" -lt $((round * 20000)) ] &&
+        kill -0 $pid 2> /dev/null; do :; done
+  kill -KILL $pid 2> /dev/null
+  wait $pid
+  [ "$(cat w.txt)" = $'stary\r' ] || cmp -s w.txt whole.txt ||
+    { echo "killed run, round $round: the result is neither the old one nor whole"; fail=1; }
+done
+expect 1 "" -- --config dane4.ini --result w.txt --jobs 4
+cmp -s w.txt whole.txt && [ ! -e w.txt.kirsal.tmp ] || { echo "the run after a killed one"; fail=1; }
+
+# A result file that is a link to a vehicle file, or another name of one, is refused and
+# the vehicle file stays as it was.
+vehicle=$(cat dane2/Dynamic/a/a.mmd)
+ln -s dane2/Dynamic/a/a.mmd link.txt
+ln dane2/Dynamic/a/a.mmd hard.txt
+expect 2 "Plik wyniku nie może leżeć w folderze danych symulatora: link.txt" -- \
+  --config dane2.ini --result link.txt
+expect 2 "Plik wyniku ma kilka nazw (dowiązania twarde) i może być plikiem z folderu danych symulatora: hard.txt" -- \
+  --config dane2.ini --result hard.txt
+[ "$(cat dane2/Dynamic/a/a.mmd)" = "$vehicle" ] && [ -L link.txt ] || { echo "a linked vehicle file changed"; fail=1; }
 
 # Several spellings of Dynamic: all are listed, in code-point order, with one warning; the
 # run goes on and finishes its result file when nobody reads stderr any more.

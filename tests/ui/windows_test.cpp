@@ -423,29 +423,27 @@ class WindowsTest : public QObject {
 
     QVERIFY(help_opened);
     QVERIFY(label2_in_help.isEmpty());  // opened during the listing of the files
-    QCOMPARE(written_in_help, QByteArray());
+    // The result is put in place when the run ends.
+    QCOMPARE(written_in_help, QByteArray("<missing: " + wynik.toUtf8() + ">"));
     QVERIFY(!form.running());
     const QByteArray all = read_all(wynik);
     QCOMPARE(all.count("\r\n"), 3);
     QVERIFY(all.startsWith(native(read_all(kData + QStringLiteral("/zamykanie.wynik.txt")))));
   }
 
-  void closingDuringARunStopsAndRemovesThePartialResult_data() {
+  void closingDuringARunStopsAndLeavesTheOldResult_data() {
     QTest::addColumn<QString>(
         "close_at");  // the file shown when the window closes; empty: the listing
-    QTest::addColumn<QByteArray>("written");  // the result file at that moment
-    QTest::newRow("listing") << QString() << QByteArray();
-    QTest::newRow("second file") << QStringLiteral("b.mmd")
-                                 << native(
-                                        read_all(kData + QStringLiteral("/zamykanie.wynik.txt")));
+    QTest::newRow("listing") << QString();
+    QTest::newRow("second file") << QStringLiteral("b.mmd");
   }
 
-  void closingDuringARunStopsAndRemovesThePartialResult() {
+  void closingDuringARunStopsAndLeavesTheOldResult() {
     QFETCH(QString, close_at);
-    QFETCH(QByteArray, written);
     QTemporaryDir folder;
     const QString wynik = folder.filePath(QStringLiteral("wynik.txt"));
-    write_file(wynik, "Plik: z poprzedniego przebiegu\r\n");
+    const QByteArray old = "Plik: z poprzedniego przebiegu\r\n";
+    write_file(wynik, old);
     kirsal::test::RecordingMessages sink;
     Form1 form(options(folder, QStringLiteral("zamykanie.ini"), &sink));
     form.zaladuj();
@@ -466,11 +464,13 @@ class WindowsTest : public QObject {
     QTest::mouseClick(form.command1(), Qt::LeftButton);
     probe.stop();
 
-    QCOMPARE(at_close, written);
+    QCOMPARE(at_close, old);
     QVERIFY(!form.running());
     QVERIFY(!form.isVisible());
     QVERIFY(!form.wyniki());
-    QVERIFY(!QFile::exists(wynik));
+    QCOMPARE(read_all(wynik), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("wynik.txt")});
     QVERIFY(sink.shown.empty());
   }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "run/result_file.h"
 #include "test_support.h"
 
 namespace kirsal {
@@ -234,16 +235,18 @@ TEST(WykonajAnalize, WorkersStayABoundedNumberOfFilesAheadOfTheWindow) {
   EXPECT_LE(fs.lead, 256) << "of " << kFiles;
 }
 
-TEST(WykonajAnalize, StopRequestRemovesThePartialResultButNeverAWholeOne) {
+TEST(WykonajAnalize, AStoppedRunLeavesTheOldResultAsItWas) {
   struct Case {
     int stop_after;  // files done when the stop is seen
     RunStatus status;
-    bool file_left;
   } cases[] = {
-      {0, RunStatus::kStopped, false},  // during the listing
-      {2, RunStatus::kStopped, false},
-      {5, RunStatus::kFindings, true},  // during the last file: the result is whole
+      {0, RunStatus::kStopped},  // during the listing
+      {2, RunStatus::kStopped},
+      {5, RunStatus::kFindings},  // during the last file: the result is whole
   };
+  std::vector<std::string> lines;
+  for (char k = 'a'; k <= 'e'; ++k)
+    lines.push_back(test::no_main_model(std::string("/gry/Dynamic/") + k + ".mmd"));
   for (const auto& c : cases) {
     for (unsigned jobs : {1u, 4u}) {
       SCOPED_TRACE(testing::Message() << "stop after " << c.stop_after << ", jobs " << jobs);
@@ -260,13 +263,10 @@ TEST(WykonajAnalize, StopRequestRemovesThePartialResultButNeverAWholeOne) {
           wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
       EXPECT_EQ(out.status, c.status);
       EXPECT_EQ(out.files, static_cast<std::size_t>(c.stop_after));
-      EXPECT_EQ(fs.has("/prog/wynik.txt"), c.file_left);
-      if (c.file_left) {
-        std::vector<std::string> lines;
-        for (char k = 'a'; k <= 'e'; ++k)
-          lines.push_back(test::no_main_model(std::string("/gry/Dynamic/") + k + ".mmd"));
-        EXPECT_EQ(fs.bytes("/prog/wynik.txt"), test::result_bytes(lines));
-      }
+      EXPECT_EQ(fs.bytes("/prog/wynik.txt"), c.status == RunStatus::kStopped
+                                                 ? std::string("stare\r\n")
+                                                 : test::result_bytes(lines));
+      EXPECT_FALSE(fs.has(temporary_result_path("/prog/wynik.txt")));
       EXPECT_TRUE(obs.errors.empty());
       EXPECT_TRUE(obs.enabled);
       EXPECT_FALSE(obs.busy);
@@ -301,45 +301,43 @@ TEST(WykonajAnalize, EachFindingReachesTheObserverWithTheLineItWrote) {
   EXPECT_EQ(obs.uwagi[3].kabina, 2);
 }
 
-TEST(WykonajAnalize, ResultFileFaultsAreErrors) {
+TEST(WykonajAnalize, ResultFileFaultsAreErrorsAndLeaveTheOldResult) {
   struct Case {
     const char* name;
-    bool create, append, del;
+    bool test::FakeFileSystem::*fault;
     std::string mmd;
     Strings errors;
   } cases[] = {
       {"create",
-       true,
-       false,
-       false,
+       &test::FakeFileSystem::create_fails,
        "animxprefix: x\r\n",
        {"Nie można utworzyć pliku wyniku: /prog/wynik.txt"}},
-      {"append",
-       false,
-       true,
-       false,
+      {"write",
+       &test::FakeFileSystem::write_fails,
+       "animxprefix: x\r\n",
+       {"Nie można zapisać pliku wyniku: /prog/wynik.txt"}},
+      {"rename",
+       &test::FakeFileSystem::rename_fails,
        "animxprefix: x\r\n",
        {"Nie można zapisać pliku wyniku: /prog/wynik.txt"}},
       {"delete",
-       false,
-       false,
-       true,
+       &test::FakeFileSystem::delete_fails,
        "",
-       {"Nie można usunąć pustego pliku wyniku: /prog/wynik.txt"}},
+       {"Nie można usunąć starego pliku wyniku: /prog/wynik.txt"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     test::FakeFileSystem fs;
     fs.add_file("/gry/Dynamic/a.mmd", c.mmd);
-    fs.create_fails = c.create;
-    fs.append_fails = c.append;
-    fs.delete_fails = c.del;
+    fs.add_file("/prog/wynik.txt", "stare\r\n");
+    fs.*c.fault = true;
     RunState state = state_for("/gry/");
     test::RecordingObserver obs;
     EXPECT_EQ(wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs).status,
-              RunStatus::kResultFileError)
-        << c.name;
-    EXPECT_EQ(obs.errors, c.errors) << c.name;
-    EXPECT_TRUE(obs.enabled) << c.name;
+              RunStatus::kResultFileError);
+    EXPECT_EQ(obs.errors, c.errors);
+    EXPECT_TRUE(obs.enabled);
+    EXPECT_EQ(fs.bytes("/prog/wynik.txt"), "stare\r\n");
   }
 }
 
@@ -374,21 +372,29 @@ TEST(WykonajAnalize, AVehicleNamedTwiceInTwoSpellingsIsAnalysedOnce) {
 }
 
 TEST(WykonajAnalize, AResultFileThatAnotherRunWritesIsLeftAlone) {
-  test::TempDir dir;
-  dir.write("Dynamic/a/x.mmd", "animxprefix: x\r\n");
-  const std::string wynik = dir.write("wynik.txt", "stare\r\n");
-  const LockAttempt other = system_file_system().lock_file(wynik);
-  ASSERT_TRUE(other.lock);
-  RunState state = state_for(dir.path());
-  state.plik_wyniku = wynik;
-  test::RecordingObserver obs;
-  EXPECT_EQ(
-      wykonaj_analize(state, system_file_system(), test::cp1250(), test::polish_collation(), obs)
-          .status,
-      RunStatus::kResultFileError);
-  EXPECT_EQ(obs.errors, Strings{"Plik wyniku jest zapisywany przez inne uruchomienie: " + wynik});
-  EXPECT_EQ(test::read_file(wynik), "stare\r\n");
-  EXPECT_TRUE(obs.enabled);
+  // The other run's lock outlives a removal of the result file.
+  for (const bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "result removed" : "result there");
+    test::TempDir dir;
+    dir.write("Dynamic/a/x.mmd", "animxprefix: x\r\n");
+    const std::string wynik = dir.write("wynik.txt", "stare\r\n");
+    ResultFile other(system_file_system(), test::cp1250(), wynik);
+    ASSERT_EQ(other.fault(), ResultFault::kNone);
+    if (removed) std::remove(wynik.c_str());
+    RunState state = state_for(dir.path());
+    state.plik_wyniku = wynik;
+    test::RecordingObserver obs;
+    EXPECT_EQ(
+        wykonaj_analize(state, system_file_system(), test::cp1250(), test::polish_collation(), obs)
+            .status,
+        RunStatus::kResultFileError);
+    EXPECT_EQ(obs.errors, Strings{"Plik wyniku jest zapisywany przez inne uruchomienie: " + wynik});
+    EXPECT_EQ(std::filesystem::exists(wynik), !removed);
+    if (!removed) {
+      EXPECT_EQ(test::read_file(wynik), "stare\r\n");
+    }
+    EXPECT_TRUE(obs.enabled);
+  }
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ void run_cases(const std::vector<ReportCase>& cases) {
     ModelCache cache;
     Srodowisko env{fs, cp1250(), cache, &warnings};
     const OpcjeAnalizy opcje{c.pomijaj_identyczne, c.poczatki_kabin};
-    EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", opcje, env, kWynik));
+    EXPECT_TRUE(test::write_findings(env, kKat, {"lok.mmd"}, opcje, kWynik));
     EXPECT_EQ(result_of(fs), expected_bytes(c.expected));
     EXPECT_TRUE(warnings.texts.empty());
   }
@@ -88,7 +88,7 @@ TEST(Report, LineBytesInTheCodePage) {
   fs.add_file(kKat + "lok.mmd", cp(crlf({"animkoloprefix: kółko", "ruch: Łapa mov 1"})));
   ModelCache cache;
   Srodowisko env{fs, cp1250(), cache, nullptr};
-  ASSERT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
+  ASSERT_TRUE(test::write_findings(env, kKat, {"lok.mmd"}, OpcjeAnalizy{false, {}}, kWynik));
   EXPECT_EQ(
       fs.bytes(kWynik),
       "Plik: /gry/Dynamic/lok/lok.mmd Brak definicji g\xb3\xf3wnego modelu lub brak pliku t3d z "
@@ -108,7 +108,7 @@ TEST(Report, NamesReachTheLineAsWritten) {
   fs.add_file(kKat + "Kabina.t3d", cp(t3d({"drzwi_l", "ŁĄCZNIK_2"})));
   ModelCache cache;
   Srodowisko env{fs, cp1250(), cache, nullptr};
-  ASSERT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
+  ASSERT_TRUE(test::write_findings(env, kKat, {"lok.mmd"}, OpcjeAnalizy{false, {}}, kWynik));
   EXPECT_EQ(fs.bytes(kWynik),
             "Plik: /gry/Dynamic/lok/lok.mmd Plik t3d: Kabina.t3d Brak submodelu: "
             "\xa3\xb9\x63znik z wpisu mmd: Ruch2:\r\n"
@@ -124,7 +124,7 @@ TEST(Report, FolderNamesInTheCodePage) {
   fs.add_file(kat + "wagon.mmd", crlf({"animkoloprefix: kolo"}));
   ModelCache cache;
   Srodowisko env{fs, cp1250(), cache, nullptr};
-  ASSERT_TRUE(czytaj_mmd(kat, "wagon.mmd", OpcjeAnalizy{}, env, kWynik));
+  ASSERT_TRUE(test::write_findings(env, kat, {"wagon.mmd"}, OpcjeAnalizy{}, kWynik));
   EXPECT_EQ(fs.bytes(kWynik).substr(0, 40), "Plik: /gry/Dynamic/\xa3\xf3\x64\x9f ?/wagon.mmd Brak");
 }
 
@@ -453,7 +453,7 @@ TEST(Report, UnreadableFiles) {
       RecordingWarnings warnings;
       ModelCache cache;
       Srodowisko env{fs, cp1250(), cache, &warnings};
-      EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
+      EXPECT_TRUE(test::write_findings(env, kKat, {"lok.mmd"}, OpcjeAnalizy{false, {}}, kWynik));
       EXPECT_EQ(result_of(fs), expected_bytes(c.expected));
       ASSERT_FALSE(warnings.texts.empty());
       EXPECT_EQ(warnings.texts[0], test::cannot_read(kKat + c.broken));
@@ -469,23 +469,10 @@ TEST(Report, ModelsAreReadOnlyWhenEntriesAreChecked) {
     fs.add_file(kKat + name, e3d({"x"}));
   ModelCache cache;
   Srodowisko env{fs, cp1250(), cache, nullptr};
-  EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{false, {}}, env, kWynik));
+  EXPECT_TRUE(test::write_findings(env, kKat, {"lok.mmd"}, OpcjeAnalizy{false, {}}, kWynik));
   EXPECT_FALSE(fs.has(kWynik));
   EXPECT_EQ(fs.opens.size(), 1u);
   EXPECT_EQ(fs.opens[kKat + "lok.mmd"], 1);
-}
-
-TEST(Report, AppendsToTheResultFile) {
-  FakeFileSystem fs;
-  fs.add_file(kWynik, "poprzednia\r\n");
-  fs.add_file(kKat + "lok.mmd", crlf({"animkoloprefix: kolo"}));
-  ModelCache cache;
-  Srodowisko env{fs, cp1250(), cache, nullptr};
-  EXPECT_TRUE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{}, env, kWynik));
-  EXPECT_EQ(fs.bytes(kWynik), "poprzednia\r\n" + cp(R1) + "\r\n");
-
-  fs.append_fails = true;
-  EXPECT_FALSE(czytaj_mmd(kKat, "lok.mmd", OpcjeAnalizy{}, env, kWynik));
 }
 
 // A model read with one submodel, as a loader gives it to the cache.
@@ -631,11 +618,8 @@ TEST(ModelCacheUse, ASharedModelIsParsedOnce) {
   Srodowisko env{fs, cp1250(), cache, &warnings};
   const OpcjeAnalizy opcje{true, {}};
 
-  ASSERT_TRUE(czytaj_mmd(kKat, "a.mmd", opcje, env, kWynik));
-  const std::size_t loads = cache.loads();
-  ASSERT_TRUE(czytaj_mmd(kKat, "b.mmd", opcje, env, kWynik));
-  EXPECT_EQ(cache.loads(), loads);
-  ASSERT_TRUE(czytaj_mmd(kKat, "c.mmd", opcje, env, kWynik));
+  ASSERT_TRUE(test::write_findings(env, kKat, {"a.mmd", "b.mmd", "c.mmd"}, opcje, kWynik));
+  EXPECT_EQ(cache.loads(), 1u);
   EXPECT_EQ(fs.opens[kKat + "wspolna.t3d"], 1);
   const std::string a = kKat + "a.mmd", b = kKat + "b.mmd", c = kKat + "c.mmd";
   EXPECT_EQ(fs.bytes(kWynik),

@@ -48,9 +48,10 @@ std::string sekcja(int n) { return "cab" + std::to_string(n) + "definition: 0 0 
 
 struct Case {
   const char* what;
-  std::map<std::string, std::string> files;  // below the data folder; the vehicle is Dynamic/lok/lok.mmd
-  std::vector<std::string> klasyczne;        // the lines under the classic rules
-  std::vector<std::string> symulator;        // ... and under the simulator's
+  std::map<std::string, std::string>
+      files;                           // below the data folder; the vehicle is Dynamic/lok/lok.mmd
+  std::vector<std::string> klasyczne;  // the lines under the classic rules
+  std::vector<std::string> symulator;  // ... and under the simulator's
   bool pomijaj_identyczne = true;
   std::vector<std::string> warnings = {};  // under the simulator's rules
 };
@@ -82,12 +83,14 @@ const std::string kModel = t3d({"pudlo"});
 TEST(SimulatorRules, Lamps) {
   run_cases({
       {"one state is enough; neither is one line",
-       {{"Dynamic/lok/lok.mmd", crlf({"models: m.t3d", sekcja(1), "cab1model: k.t3d",
-                                      "i-radio: radio", "i-battery: bateria", "i-compressor: sprezarka"})},
+       {{"Dynamic/lok/lok.mmd",
+         crlf({"models: m.t3d", sekcja(1), "cab1model: k.t3d", "i-radio: radio",
+               "i-battery: bateria", "i-compressor: sprezarka"})},
         {"Dynamic/lok/m.t3d", kModel},
         {"Dynamic/lok/k.t3d", t3d({"radio_on", "bateria_off"})}},
        {brak("k.t3d", "radio_off", "i-radio:"), brak("k.t3d", "bateria_on", "i-battery:"),
-        brak("k.t3d", "sprezarka_on", "i-compressor:"), brak("k.t3d", "sprezarka_off", "i-compressor:")},
+        brak("k.t3d", "sprezarka_on", "i-compressor:"),
+        brak("k.t3d", "sprezarka_off", "i-compressor:")},
        {brak("k.t3d", "sprezarka_on/_off", "i-compressor:")}},
       {"found in the low-poly interior or the main model",
        {{"Dynamic/lok/lok.mmd",
@@ -117,8 +120,8 @@ TEST(SimulatorRules, Lamps) {
        {brak("k.t3d", "radio_off", "i-radio:"), brak("k.t3d", "y_off", "i-forward:")},
        {brak("k.t3d", "}_on/_off", "i-doors:")}},
       {"names compared ignoring the case of A-Z only",
-       {{"Dynamic/lok/lok.mmd",
-         test::cp(crlf({"models: m.t3d", sekcja(1), "cab1model: k.t3d", "i-battery: Lampa", "i-compressor: ąb"}))},
+       {{"Dynamic/lok/lok.mmd", test::cp(crlf({"models: m.t3d", sekcja(1), "cab1model: k.t3d",
+                                               "i-battery: Lampa", "i-compressor: ąb"}))},
         {"Dynamic/lok/m.t3d", kModel},
         {"Dynamic/lok/k.t3d", test::cp(t3d({"lampa_on", "lampa_off", "Ąb_on", "Ąb_off"}))}},
        {},
@@ -141,9 +144,9 @@ TEST(SimulatorRules, Gauges) {
        {brak("k.t3d", "kierunek", "dirkey:")}},
       {"every type word, and none",
        {{"Dynamic/lok/lok.mmd",
-         crlf({"models: m.t3d", sekcja(1), "cab1model: k.t3d",
-               "tachometer: t1 rotvar 1 0 0 140 1", "pipepress: t2 movvar 1 0 0 5 1",
-               "lights_sw: t3 wip 1 0 0", "distcounter: t4 dgt 1 0 0", "horn_bt: t5 x 1 0 0"})},
+         crlf({"models: m.t3d", sekcja(1), "cab1model: k.t3d", "tachometer: t1 rotvar 1 0 0 140 1",
+               "pipepress: t2 movvar 1 0 0 5 1", "lights_sw: t3 wip 1 0 0",
+               "distcounter: t4 dgt 1 0 0", "horn_bt: t5 x 1 0 0"})},
         {"Dynamic/lok/m.t3d", kModel},
         {"Dynamic/lok/k.t3d", kModel}},
        {},
@@ -189,9 +192,8 @@ TEST(SimulatorRules, Gauges) {
 TEST(SimulatorRules, ClockAndScreens) {
   run_cases({
       {"analog clock hands in the cab model",
-       {{"Dynamic/lok/lok.mmd",
-         crlf({"models: m.t3d", sekcja(1), "cab1model: k.t3d", "clock: analog",
-               "clock_seconds: wskazowka rot 1 0 0"})},
+       {{"Dynamic/lok/lok.mmd", crlf({"models: m.t3d", sekcja(1), "cab1model: k.t3d",
+                                      "clock: analog", "clock_seconds: wskazowka rot 1 0 0"})},
         {"Dynamic/lok/m.t3d", kModel},
         {"Dynamic/lok/k.t3d", t3d({"ClockMhand", "wskazowka"})}},
        {},
@@ -222,9 +224,8 @@ TEST(SimulatorRules, ModelsPart) {
         brak("m.t3d", "wyc", "animwiperprefix:")},
        {brak("m.t3d", "kolo4", "animwheelprefix:"), brak("m.t3d", "slizg2", "animpantslprefix:")}},
       {"numbers as C++ reads them; a second animations: only after all zeros",
-       {{"Dynamic/lok/lok.mmd",
-         crlf({"models: m.t3d", "animations: x 2.7 -1", "animations: 5", "animdoorprefix: d",
-               "animwheelprefix: k"})},
+       {{"Dynamic/lok/lok.mmd", crlf({"models: m.t3d", "animations: x 2.7 -1", "animations: 5",
+                                      "animdoorprefix: d", "animwheelprefix: k"})},
         {"Dynamic/lok/m.t3d", t3d({"d1"})}},
        {brak("m.t3d", "k", "animwheelprefix:")},
        {brak("m.t3d", "d2", "animdoorprefix:")}},
@@ -268,8 +269,7 @@ TEST(SimulatorRules, CabModelsAndSections) {
        {brak("m.t3d", "nastawnik", "mainctrl:"), brak("m.t3d", "nastawnik", "mainctrl:")},
        false},
       {"the same with the same-cab option: cab 1 is passed over",
-       {{"Dynamic/lok/lok.mmd",
-         crlf({"models: m.t3d", sekcja(1), "cab1model: none", cab_entries})},
+       {{"Dynamic/lok/lok.mmd", crlf({"models: m.t3d", sekcja(1), "cab1model: none", cab_entries})},
         {"Dynamic/lok/m.t3d", kModel}},
        {kabina("none")},
        {}},
@@ -351,14 +351,16 @@ TEST(SimulatorRules, ModelFiles) {
   const std::string e3d_kolo = "nam0\x01\x02\x03\x04kolo1\0\0\0"s;
   const std::string lookup = crlf({"models: m.t3d", "animations: 1 -1", "animwheelprefix: kolo"});
   run_cases({
-      {"the binary form first; one that gives no submodel is no model, the text beside it not tried",
+      {"the binary form first; one that gives no submodel is no model, the text beside it not "
+       "tried",
        {{"Dynamic/lok/lok.mmd", lookup},
         {"Dynamic/lok/m.e3d", "nam0\x01\x02\x03\x04\0\0\0"s},
         {"Dynamic/lok/m.t3d", t3d({"kolo1"})}},
        {brak("m.t3d", "kolo", "animwheelprefix:")},
        {glowny()}},
       {"models/ below the data folder, the binary form there before the text one here",
-       {{"Dynamic/lok/lok.mmd", crlf({"models: m.t3d", "animations: 2 -1", "animwheelprefix: kolo"})},
+       {{"Dynamic/lok/lok.mmd",
+         crlf({"models: m.t3d", "animations: 2 -1", "animwheelprefix: kolo"})},
         {"models/Dynamic/lok/m.e3d", e3d_kolo},
         {"Dynamic/lok/m.t3d", t3d({"kolo1", "kolo2"})}},
        {},
@@ -379,8 +381,8 @@ TEST(SimulatorRules, BoundedWhateverTheFileHolds) {
   std::string nested;
   for (int i = 0; i < 100000; ++i) nested += "[ ";
   fs.add_file(kMmd, crlf({"models: m.t3d", "animations: 2147483647 -1", "animwheelprefix: kolo",
-                          sekcja(1), "cab1model: m.t3d", "mainctrl: { a rot 1 0 0 soundinc: " +
-                          nested, "i-radio: " + nested}));
+                          sekcja(1), "cab1model: m.t3d",
+                          "mainctrl: { a rot 1 0 0 soundinc: " + nested, "i-radio: " + nested}));
   fs.add_file(kKat + "m.t3d", t3d({"kolo1", "a", "l_on"}));
   ModelCache cache;
   RecordingWarnings warnings;

@@ -13,6 +13,8 @@
 #include <random>
 #include <sstream>
 
+#include "run/result_file.h"
+
 namespace kirsal::test {
 
 using namespace std::string_literals;
@@ -143,24 +145,89 @@ std::unique_ptr<InputFile> FakeFileSystem::open_read(const std::string& path) {
   return std::make_unique<MemoryFile>(it->second, reads, record);
 }
 
-bool FakeFileSystem::create_or_empty(const std::string& path) {
-  std::lock_guard lock(mutex_);
-  if (create_fails) return false;
-  add_file(path, "");
-  return true;
-}
+// Writes into the fake's own map, under its lock; its name stays locked
+// until it is destroyed.
+class FakeFileSystem::Output final : public OutputFile {
+ public:
+  Output(FakeFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+  ~Output() override {
+    std::lock_guard lock(fs_.mutex_);
+    fs_.locked.erase(path_);
+  }
+  bool write(std::string_view bytes) override {
+    std::lock_guard lock(fs_.mutex_);
+    if (fs_.write_fails || !fs_.files_.count(path_)) return false;
+    fs_.files_[path_].append(bytes);
+    return true;
+  }
+  bool rename_to(const std::string& path) override {
+    std::lock_guard lock(fs_.mutex_);
+    const auto it = fs_.files_.find(path_);
+    if (fs_.rename_fails || it == fs_.files_.end()) return false;
+    std::string bytes = std::move(it->second);
+    fs_.files_.erase(it);
+    fs_.add_file(path, std::move(bytes));
+    fs_.locked.erase(path_);
+    path_ = path;
+    fs_.locked.insert(path_);
+    return true;
+  }
 
-bool FakeFileSystem::append(const std::string& path, std::string_view bytes) {
+ private:
+  FakeFileSystem& fs_;
+  std::string path_;
+};
+
+OutputAttempt FakeFileSystem::create_locked(const std::string& path) {
   std::lock_guard lock(mutex_);
-  if (append_fails) return false;
-  files_[path].append(bytes);
-  return true;
+  OutputAttempt attempt;
+  attempt.held_elsewhere = locked.count(path) > 0;
+  if (create_fails || attempt.held_elsewhere || folders_.count(as_folder(path))) return attempt;
+  add_file(path, "");
+  locked.insert(path);
+  attempt.file = std::make_unique<Output>(*this, path);
+  return attempt;
 }
 
 bool FakeFileSystem::delete_file(const std::string& path) {
   std::lock_guard lock(mutex_);
   if (delete_fails) return false;
   return files_.erase(path) > 0;
+}
+
+// Records every write and the rename, and fails writes once `writes_left` is spent.
+class WatchingFs::Output final : public OutputFile {
+ public:
+  Output(WatchingFs& fs, std::unique_ptr<OutputFile> inner, std::string path)
+      : fs_(fs), inner_(std::move(inner)), path_(std::move(path)) {}
+  bool write(std::string_view bytes) override {
+    return fs_.locked([&] {
+      fs_.changed.push_back("write " + path_);
+      if (fs_.writes_left == 0) return false;
+      if (fs_.writes_left > 0) --fs_.writes_left;
+      return inner_->write(bytes);
+    });
+  }
+  bool rename_to(const std::string& path) override {
+    return fs_.locked([&] {
+      fs_.changed.push_back("rename " + path_ + " " + path);
+      return inner_->rename_to(path);
+    });
+  }
+
+ private:
+  WatchingFs& fs_;
+  std::unique_ptr<OutputFile> inner_;
+  std::string path_;
+};
+
+OutputAttempt WatchingFs::create_locked(const std::string& p) {
+  OutputAttempt attempt = locked([&] {
+    changed.push_back("create " + p);
+    return inner_.create_locked(p);
+  });
+  if (attempt.file) attempt.file = std::make_unique<Output>(*this, std::move(attempt.file), p);
+  return attempt;
 }
 
 TempDir::TempDir() {
@@ -263,6 +330,15 @@ std::string result_bytes(const std::vector<std::string>& lines, const Codec& cod
   std::string out;
   for (const auto& l : lines) out += codec.encode(l) + "\r\n";
   return out;
+}
+
+bool write_findings(Srodowisko& env, const std::string& kat, const std::vector<std::string>& mmds,
+                    const OpcjeAnalizy& opcje, const std::string& path) {
+  ResultFile result(env.fs, env.codec, path);
+  for (const auto& mmd : mmds)
+    for (const Uwaga& u : uwagi_mmd(kat, mmd, opcje, env))
+      if (!result.dopisz_wynik(linia_wyniku(u))) return false;
+  return result.commit() == ResultFault::kNone;
 }
 
 std::string cannot_read(const std::string& path) { return "Nie można odczytać pliku: " + path; }

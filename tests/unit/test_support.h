@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/czytaj_mmd.h"
 #include "analysis/warnings.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
@@ -59,9 +60,12 @@ class FakeFileSystem : public FileSystem {
   std::set<std::string> read_fails;     // opens, then every read fails
   std::set<std::string> out_of_memory;  // opens, then reading throws std::bad_alloc
   std::set<std::string> cannot_list;    // list_folder fails
-  bool append_fails = false;
-  bool create_fails = false;
+  bool create_fails = false;            // create_locked fails
+  bool write_fails = false;             // every write of an output file fails
+  bool rename_fails = false;            // rename_to fails
   bool delete_fails = false;
+  /// Output files another writer holds.
+  std::set<std::string> locked;
   /// Files that vanish after the first listing of their folder.
   std::set<std::string> vanish_on_list;
 
@@ -76,12 +80,12 @@ class FakeFileSystem : public FileSystem {
   std::optional<FolderListing> list_folder(const std::string& path) override;
   std::optional<std::string> folder_identity(const std::string& path) override;
   std::unique_ptr<InputFile> open_read(const std::string& path) override;
-  bool create_or_empty(const std::string& path) override;
-  bool append(const std::string& path, std::string_view bytes) override;
+  OutputAttempt create_locked(const std::string& path) override;
   bool delete_file(const std::string& path) override;
   bool ignores_case() const override { return false; }
 
  private:
+  class Output;
   static std::string as_folder(std::string path);
   // The run's workers call in from several threads.
   mutable std::recursive_mutex mutex_;
@@ -183,6 +187,12 @@ std::string t3d(const std::vector<std::string>& subs);
 /// The result file's bytes for these lines: in the code page, CR LF after each.
 std::string result_bytes(const std::vector<std::string>& lines, const Codec& codec = cp1250());
 
+/// The findings of the vehicle files kat + each of `mmds`, in that order,
+/// written to the result file `path` as a run writes them. False when the
+/// result file could not be written.
+bool write_findings(Srodowisko& env, const std::string& kat, const std::vector<std::string>& mmds,
+                    const OpcjeAnalizy& opcje, const std::string& path);
+
 /// The warnings about a file or a folder that cannot be read.
 std::string cannot_read(const std::string& path);
 std::string cannot_list(const std::string& path);
@@ -202,10 +212,10 @@ class WatchingFs : public FileSystem {
   explicit WatchingFs(FileSystem& inner) : inner_(inner) {}
 
   std::function<void(const std::string&)> before_open;  // runs before each open_read
-  int appends_left = -1;                                // then every append fails; -1: never
+  int writes_left = -1;  // then every write of an output file fails; -1: never
   std::vector<std::string> opened;
   std::vector<std::string> listed;   // every folder listed, as named
-  std::vector<std::string> changed;  // "create PATH", "append PATH", "delete PATH"
+  std::vector<std::string> changed;  // "create PATH", "write PATH", "rename PATH TO", "delete PATH"
 
   bool file_exists(const std::string& p) override {
     return locked([&] { return inner_.file_exists(p); });
@@ -228,6 +238,12 @@ class WatchingFs : public FileSystem {
   std::optional<std::string> file_identity(const std::string& p) override {
     return locked([&] { return inner_.file_identity(p); });
   }
+  std::optional<std::string> real_path(const std::string& p) override {
+    return locked([&] { return inner_.real_path(p); });
+  }
+  std::optional<std::uint64_t> link_count(const std::string& p) override {
+    return locked([&] { return inner_.link_count(p); });
+  }
   std::unique_ptr<InputFile> open_read(const std::string& p) override {
     return locked([&] {
       if (before_open) before_open(p);
@@ -236,20 +252,7 @@ class WatchingFs : public FileSystem {
       return file;
     });
   }
-  bool create_or_empty(const std::string& p) override {
-    return locked([&] {
-      changed.push_back("create " + p);
-      return inner_.create_or_empty(p);
-    });
-  }
-  bool append(const std::string& p, std::string_view bytes) override {
-    return locked([&] {
-      changed.push_back("append " + p);
-      if (appends_left == 0) return false;
-      if (appends_left > 0) --appends_left;
-      return inner_.append(p, bytes);
-    });
-  }
+  OutputAttempt create_locked(const std::string& p) override;
   bool delete_file(const std::string& p) override {
     return locked([&] {
       changed.push_back("delete " + p);
@@ -257,6 +260,9 @@ class WatchingFs : public FileSystem {
     });
   }
   bool ignores_case() const override { return inner_.ignores_case(); }
+
+ private:
+  class Output;
 };
 
 /// A run as the window starts it (the cab option on), with `jobs` workers.

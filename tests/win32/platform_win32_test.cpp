@@ -171,6 +171,11 @@ class Win32Files : public ::testing::Test {
     }
     RemoveDirectoryW(long_form(dir).c_str());
   }
+  // A file with these bytes, written through the output files of the platform layer.
+  bool put(const std::string& path, std::string_view bytes) {
+    const OutputAttempt out = fs_.create_locked(path);
+    return out.file && out.file->write(bytes);
+  }
   void make_folder(const std::string& relative) {
     ASSERT_TRUE(CreateDirectoryW(long_form(widen(root_ + relative)).c_str(), nullptr)) << relative;
   }
@@ -180,12 +185,17 @@ class Win32Files : public ::testing::Test {
   std::string root_;  // ends with "\"
 };
 
-TEST_F(Win32Files, CreateAppendReadDelete) {
+TEST_F(Win32Files, CreateWriteReadDelete) {
   const std::string path = root_ + utf8(u8"wynik żółw.txt");
   EXPECT_FALSE(fs_.file_exists(path));
   EXPECT_FALSE(fs_.file_length(path).has_value());
-  ASSERT_TRUE(fs_.append(path, "Plik: a\r\n")) << "created when missing";
-  ASSERT_TRUE(fs_.append(path, "Plik: b\r\n"));
+  {
+    const OutputAttempt out = fs_.create_locked(path);
+    ASSERT_TRUE(out.file) << "created when missing";
+    ASSERT_TRUE(out.file->write("Plik: a\r\n"));
+    ASSERT_TRUE(out.file->write("Plik: b\r\n"));
+    ASSERT_TRUE(out.file->write(""));
+  }
   EXPECT_TRUE(fs_.file_exists(path));
   EXPECT_FALSE(fs_.folder_exists(path));
   EXPECT_EQ(fs_.file_length(path), 18u);
@@ -203,9 +213,7 @@ TEST_F(Win32Files, CreateAppendReadDelete) {
   EXPECT_EQ(in->read_at(1000, buf, sizeof buf), 0);
   in.reset();
 
-  ASSERT_TRUE(fs_.create_or_empty(path));
-  EXPECT_EQ(fs_.file_length(path), 0u);
-  ASSERT_TRUE(fs_.append(path, ""));
+  ASSERT_TRUE(fs_.create_locked(path).file) << "an existing file is emptied";
   EXPECT_EQ(fs_.file_length(path), 0u);
   EXPECT_TRUE(fs_.delete_file(path));
   EXPECT_FALSE(fs_.file_exists(path));
@@ -213,17 +221,10 @@ TEST_F(Win32Files, CreateAppendReadDelete) {
   EXPECT_FALSE(fs_.open_read(path));
 }
 
-TEST_F(Win32Files, CreateOrEmptyMakesAMissingFile) {
-  const std::string path = root_ + "nowy.txt";
-  ASSERT_TRUE(fs_.create_or_empty(path));
-  EXPECT_TRUE(fs_.file_exists(path));
-  EXPECT_EQ(fs_.file_length(path), 0u);
-}
-
 TEST_F(Win32Files, NamesIgnoreCase) {
   EXPECT_TRUE(fs_.ignores_case());
   make_folder("Dynamic");
-  ASSERT_TRUE(fs_.append(root_ + "Dynamic\\Lok1.MMD", "x"));
+  ASSERT_TRUE(put(root_ + "Dynamic\\Lok1.MMD", "x"));
   EXPECT_TRUE(fs_.folder_exists(root_ + "dynamic\\"));
   EXPECT_TRUE(fs_.file_exists(root_ + "DYNAMIC\\lok1.mmd"));
   EXPECT_EQ(fs_.file_length(root_ + "dynamic/LOK1.mmd"), 1u);
@@ -232,8 +233,8 @@ TEST_F(Win32Files, NamesIgnoreCase) {
 TEST_F(Win32Files, ListFolder) {
   make_folder(utf8(u8"Łódź"));
   make_folder("b");
-  ASSERT_TRUE(fs_.append(root_ + utf8(u8"ą.mmd"), "x"));
-  ASSERT_TRUE(fs_.append(root_ + "b\\c.t3d", "x"));
+  ASSERT_TRUE(put(root_ + utf8(u8"ą.mmd"), "x"));
+  ASSERT_TRUE(put(root_ + "b\\c.t3d", "x"));
 
   for (const std::string& path : {root_, root_.substr(0, root_.size() - 1)}) {
     const auto listing = fs_.list_folder(path);
@@ -263,35 +264,62 @@ TEST_F(Win32Files, FolderIdentity) {
 
 TEST_F(Win32Files, FileIdentity) {
   make_folder("a");
-  ASSERT_TRUE(fs_.append(root_ + "a\\lok.mmd", "x"));
-  ASSERT_TRUE(fs_.append(root_ + "a\\inny.mmd", "x"));
+  ASSERT_TRUE(put(root_ + "a\\lok.mmd", "x"));
+  ASSERT_TRUE(put(root_ + "a\\inny.mmd", "x"));
   const auto lok = fs_.file_identity(root_ + "a\\lok.mmd");
   ASSERT_TRUE(lok.has_value());
   EXPECT_EQ(fs_.file_identity(root_ + "A\\.\\LOK.mmd"), lok);
   EXPECT_NE(fs_.file_identity(root_ + "a\\inny.mmd"), lok);
 }
 
-TEST_F(Win32Files, ALockedResultFileIsStillWrittenAndDeletedByItsRun) {
-  const std::string path = root_ + "wynik.txt";
-  ASSERT_TRUE(fs_.append(path, "stare\r\n"));
-  LockAttempt first = fs_.lock_file(path);
-  ASSERT_TRUE(first.lock);
-  EXPECT_EQ(fs_.file_length(path), 7u) << "taking the lock keeps the old contents";
-  const LockAttempt second = fs_.lock_file(path);
-  EXPECT_FALSE(second.lock);
+TEST_F(Win32Files, AnOutputFileIsLockedUntilItIsRenamedIntoPlace) {
+  const std::string result = root_ + "wynik.txt";
+  const std::string tmp = root_ + "wynik.txt.tmp";
+  ASSERT_TRUE(put(result, "stare\r\n"));
+  OutputAttempt first = fs_.create_locked(tmp);
+  ASSERT_TRUE(first.file);
+  const OutputAttempt second = fs_.create_locked(tmp);
+  EXPECT_FALSE(second.file);
   EXPECT_TRUE(second.held_elsewhere);
-  ASSERT_TRUE(fs_.create_or_empty(path));
-  ASSERT_TRUE(fs_.append(path, "Plik: a\r\n"));
-  EXPECT_EQ(fs_.file_length(path), 9u);
-  auto in = fs_.open_read(path);
+  ASSERT_TRUE(first.file->write("Plik: a\r\n"));
+  EXPECT_EQ(fs_.file_length(result), 7u) << "the old one is there until the rename";
+  // The result may be deleted meanwhile: the lock is the temporary file's.
+  EXPECT_TRUE(fs_.delete_file(result));
+  EXPECT_TRUE(fs_.create_locked(tmp).held_elsewhere);
+  ASSERT_TRUE(put(result, "stare\r\n"));
+  ASSERT_TRUE(first.file->rename_to(result));
+  EXPECT_FALSE(fs_.file_exists(tmp));
+  EXPECT_EQ(fs_.file_length(result), 9u);
+  first.file.reset();
+  auto in = fs_.open_read(result);
   ASSERT_TRUE(in);
   char buf[16];
   EXPECT_EQ(in->read_at(0, buf, sizeof buf), 9);
+  EXPECT_EQ(std::string(buf, 9), "Plik: a\r\n");
   in.reset();
-  EXPECT_TRUE(fs_.delete_file(path));
-  first.lock.reset();
-  EXPECT_FALSE(fs_.file_exists(path));
-  EXPECT_TRUE(fs_.lock_file(path).lock) << "a missing result file is created to be locked";
+
+  // Removed while still held, as a run that fails removes it.
+  OutputAttempt again = fs_.create_locked(tmp);
+  ASSERT_TRUE(again.file);
+  EXPECT_TRUE(fs_.delete_file(tmp));
+  again.file.reset();
+  EXPECT_FALSE(fs_.file_exists(tmp));
+  EXPECT_FALSE(fs_.create_locked(root_).file) << "a folder is no output file";
+}
+
+TEST_F(Win32Files, RealPathAndLinks) {
+  make_folder("Kat");
+  ASSERT_TRUE(put(root_ + "Kat\\Lok.mmd", "x"));
+  const auto real = fs_.real_path(root_ + "kat\\..\\KAT\\.\\lok.MMD");
+  ASSERT_TRUE(real.has_value());
+  EXPECT_EQ(*real, *fs_.real_path(root_) + "\\Kat\\Lok.mmd");
+  EXPECT_EQ(real->find("\\\\?\\"), std::string::npos);
+  EXPECT_FALSE(fs_.real_path(root_ + "brak.txt").has_value());
+  EXPECT_EQ(fs_.link_count(root_ + "Kat\\Lok.mmd"), 1u);
+  if (!CreateHardLinkW(widen(root_ + "inna.txt").c_str(), widen(root_ + "Kat\\Lok.mmd").c_str(),
+                       nullptr))
+    GTEST_SKIP() << "no hard links here";
+  EXPECT_EQ(fs_.link_count(root_ + "inna.txt"), 2u);
 }
 
 TEST_F(Win32Files, PathsLongerThanMaxPath) {
@@ -305,8 +333,7 @@ TEST_F(Win32Files, PathsLongerThanMaxPath) {
   const std::string path = folder + "lok1.mmd";
   ASSERT_GT(path.size(), static_cast<std::size_t>(MAX_PATH));
   EXPECT_TRUE(fs_.folder_exists(folder));
-  ASSERT_TRUE(fs_.create_or_empty(path));
-  ASSERT_TRUE(fs_.append(path, "models: a.t3d\r\n"));
+  ASSERT_TRUE(put(path, "models: a.t3d\r\n"));
   EXPECT_TRUE(fs_.file_exists(path));
   EXPECT_EQ(fs_.file_length(path), 15u);
   const auto listing = fs_.list_folder(folder);

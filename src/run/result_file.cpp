@@ -1,0 +1,80 @@
+#include "run/result_file.h"
+
+#include <utility>
+
+namespace kirsal {
+
+std::string result_fault_message(ResultFault fault, const std::string& path) {
+  switch (fault) {
+    case ResultFault::kNone:
+      break;
+    case ResultFault::kInUse:
+      return "Plik wyniku jest zapisywany przez inne uruchomienie: " + path;
+    case ResultFault::kCannotCreate:
+      return "Nie można utworzyć pliku wyniku: " + path;
+    case ResultFault::kCannotWrite:
+      return "Nie można zapisać pliku wyniku: " + path;
+    case ResultFault::kCannotRemove:
+      return "Nie można usunąć starego pliku wyniku: " + path;
+  }
+  return {};
+}
+
+std::string temporary_result_path(const std::string& path) { return path + ".kirsal.tmp"; }
+
+ResultFile::ResultFile(FileSystem& fs, const Codec& codec, std::string path)
+    : fs_(fs), codec_(codec), path_(std::move(path)), temporary_(temporary_result_path(path_)) {
+  // Only a file is replaced or removed: a folder, pipe or device named as
+  // the result is left alone.
+  if (fs_.exists(path_) && !fs_.file_length(path_)) {
+    fault_ = ResultFault::kCannotCreate;
+    return;
+  }
+  OutputAttempt attempt = fs_.create_locked(temporary_);
+  file_ = std::move(attempt.file);
+  if (!file_) fault_ = attempt.held_elsewhere ? ResultFault::kInUse : ResultFault::kCannotCreate;
+}
+
+ResultFile::~ResultFile() { discard(); }
+
+void ResultFile::discard() {
+  if (!file_) return;
+  // Removed while still locked, so that no other run takes it meanwhile.
+  (void)fs_.delete_file(temporary_);
+  file_.reset();
+}
+
+bool ResultFile::dopisz_wynik(const std::string& linia_wyniku) {
+  if (!file_ || fault_ != ResultFault::kNone) return false;
+  if (!file_->write(codec_.encode(linia_wyniku) + "\r\n")) {
+    fault_ = ResultFault::kCannotWrite;
+    return false;
+  }
+  written_ = true;
+  return true;
+}
+
+ResultFault ResultFile::commit() {
+  if (!file_) return fault_;
+  if (fault_ == ResultFault::kNone && written_) {
+    if (file_->rename_to(path_)) {
+      file_.reset();  // it is the result now
+      return fault_;
+    }
+    fault_ = ResultFault::kCannotWrite;
+  } else if (fault_ == ResultFault::kNone && fs_.file_length(path_) && !fs_.delete_file(path_)) {
+    fault_ = ResultFault::kCannotRemove;
+  }
+  discard();
+  return fault_;
+}
+
+ResultFault zapisz_wynik(FileSystem& fs, const Codec& codec, const std::string& path,
+                         const std::vector<std::string>& lines) {
+  ResultFile file(fs, codec, path);
+  for (const auto& line : lines)
+    if (!file.dopisz_wynik(line)) break;
+  return file.commit();
+}
+
+}  // namespace kirsal
