@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -10,11 +11,13 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <set>
 #include <thread>
 
 #include "platform/process.h"
 #include "run/analysis_run.h"
 #include "run/config.h"
+#include "run/result_file.h"
 #include "run/startup.h"
 #include "run/targets.h"
 #include "ui/fonts.h"
@@ -162,6 +165,8 @@ void Form1::analiza(const std::vector<std::string>& cele) {
   if (closing_) return;
   biezace_.pliki = outcome.files;
   biezace_.modele = outcome.models_parsed;
+  pomijaj_ = run_options.pomijaj_identyczne;
+  reguly_ = outcome.reguly;
   if (outcome.status == RunStatus::kFindings || outcome.status == RunStatus::kNoFindings)
     pokaz_wyniki();
   command1_->setFocus();
@@ -179,11 +184,58 @@ void Form1::upuszczono(const std::vector<std::string>& sciezki) {
   analiza(sciezki);
 }
 
+void Form1::sprawdz_ponownie(const std::vector<std::string>& pojazdy) {
+  if (running_ || closing_ || !codec_ || !wyniki_ || pojazdy.empty() || !command1_->isEnabled())
+    return;
+  running_ = true;
+  command1_->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::vector<SprawdzonyPojazd> nowe =
+      sprawdz_pojazdy(state_, fs_, *codec_, pojazdy, pomijaj_, reguly_);
+  const ZbiorUwag& stary = wyniki_->model()->zbior();
+  ZbiorUwag zbior = stary.zastap(pojazdy, nowe);
+  // Line by line into the new result: 220,000 lines held at once took 35 MB.
+  ResultFault fault;
+  {
+    ResultFile plik(fs_, *codec_, state_.plik_wyniku);
+    fault = plik.fault();
+    for (std::size_t i = 0; fault == ResultFault::kNone && i < zbior.size(); ++i)
+      if (!plik.dopisz_wynik(linia_wyniku(zbior.uwaga(i)))) break;
+    if (fault == ResultFault::kNone) fault = plik.commit();
+  }
+  QApplication::restoreOverrideCursor();
+  command1_->setEnabled(true);
+  running_ = false;
+  if (fault != ResultFault::kNone) {
+    // The window goes on showing what the result file holds.
+    MessageSink& messages = options_.messages ? *options_.messages : *this;
+    messages.show_message(result_fault_message(fault, state_.plik_wyniku));
+    return;
+  }
+  std::size_t przedtem = 0, teraz = 0;
+  const std::set<std::string> sprawdzone(pojazdy.begin(), pojazdy.end());
+  for (std::size_t i = 0; i < stary.size(); ++i)
+    przedtem += sprawdzone.count(stary.pojazd(stary[i].pojazd).sciezka);
+  std::vector<Ostrzezenie> ostrzezenia;
+  for (const Ostrzezenie& o : wyniki_->ostrzezenia_runu())
+    if (!sprawdzone.count(o.pojazd)) ostrzezenia.push_back(o);
+  for (const SprawdzonyPojazd& n : nowe) {
+    teraz += n.uwagi.size();
+    for (const std::string& w : n.ostrzezenia) ostrzezenia.push_back({w, n.sciezka});
+  }
+  wyniki_->pokaz_sprawdzone(std::move(zbior), std::move(ostrzezenia), pojazdy.size(), przedtem,
+                            teraz);
+}
+
 void Form1::pokaz_wyniki() {
   if (!wyniki_) {
     wyniki_ = std::make_unique<OknoWynikow>(options_.otworz);
     wyniki_->ustaw_sprawdzanie([this](const std::vector<std::string>& pojazdy) {
-      if (pojazdy.empty()) analiza(cele_);
+      if (pojazdy.empty()) {
+        analiza(cele_);
+      } else {
+        sprawdz_ponownie(pojazdy);
+      }
     });
     wyniki_->ustaw_upuszczanie([this](const std::vector<std::string>& s) { upuszczono(s); });
     const QScreen* ekran = screen();

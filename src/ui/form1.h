@@ -76,6 +76,10 @@ class Form1 : public QWidget, public MessageSink, public RunObserver {
   /// Files and folders dropped on a window: a run of their own, or a message
   /// when one of them cannot be analysed on its own.
   void upuszczono(const std::vector<std::string>& sciezki);
+  /// The vehicle files of rows of the results window checked again, their
+  /// models read afresh, with the last run's options: their rows replaced,
+  /// and the result file written anew whole as a run would write it now.
+  void sprawdz_ponownie(const std::vector<std::string>& pojazdy);
   /// The click on "Pomoc": the help window, modally.
   void pomoc();
 
@@ -133,6 +137,8 @@ class Form1 : public QWidget, public MessageSink, public RunObserver {
   std::unique_ptr<OknoWynikow> wyniki_;
   WynikiRunu biezace_;             // what the run in progress has found so far
   std::vector<std::string> cele_;  // what the last run analysed; empty: everything
+  bool pomijaj_ = true;            // ... and with which options
+  Reguly reguly_ = Reguly::kKlasyczne;
   // A run shows its progress a few times a second, and lets the window
   // handle clicks and paint more often; not once per vehicle file.
   Tempo plik_;

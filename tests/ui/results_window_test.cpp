@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "run/observer.h"
+#include "run/result_file.h"
 #include "test_support.h"
 #include "ui/app.h"
 #include "ui/form1.h"
@@ -879,6 +881,98 @@ class ResultsWindowTest : public QObject {
     form.close();
   }
 
+  // A fix, then F5 on its rows: the files are read again from the disk, and
+  // the result file is what a whole run writes now.
+  void checkingAgainWritesTheResultAsAWholeRunWould() {
+    QTemporaryDir folder;
+    copy_folder(kExamples + QStringLiteral("/instalacja"),
+                folder.filePath(QStringLiteral("instalacja")));
+    write_file(folder.filePath(QStringLiteral("kirsal.ini")),
+               "[sciezka_dostepu]\r\n" + folder.filePath(QStringLiteral("instalacja")).toUtf8() +
+                   "\r\n[Poczatki naw plikow kabin pomijanych]\r\nkabina_stara_\r\n");
+    RecordingSink sink;
+    Form1Options o;
+    o.folder_programu = folder.path().toStdString();
+    o.messages = &sink;
+    o.otworz = [](const QString&) {};
+    Form1 form(o);
+    form.zaladuj();
+    form.show();
+    form.analiza();
+    OknoWynikow* okno = form.wyniki();
+    QVERIFY(okno);
+    const QString wynik = folder.filePath(QStringLiteral("wynik.txt"));
+    const QByteArray przed = read_file(wynik);
+    QCOMPARE(przed.count("\r\n"), 8);
+
+    // The wiper's entry out of ET22's file; SM42's cab model lights its lamp.
+    const QString et22 =
+        folder.filePath(QStringLiteral("instalacja/Dynamic/elektryczne/ET22/et22.mmd"));
+    QByteArray bytes = read_file(et22);
+    QVERIFY(bytes.contains("wiper: wycieraczka mov 0.1 0 1\r\n"));
+    write_file(et22, bytes.replace("wiper: wycieraczka mov 0.1 0 1\r\n", ""));
+    const QString kabina =
+        folder.filePath(QStringLiteral("instalacja/Dynamic/spalinowe/SM42/sm42_kabina.t3d"));
+    bytes = read_file(kabina);
+    const QByteArray zgaszona =
+        "Name: lampka_czuwak_on\r\nAnim: false\r\nAmbient: 200 200 200\r\n"
+        "Diffuse: 200 200 200\r\nSelfIllum: false";
+    QVERIFY(bytes.contains(zgaszona));
+    QByteArray zapalona = zgaszona;
+    write_file(kabina,
+               bytes.replace(zgaszona, zapalona.replace("SelfIllum: false", "SelfIllum: true")));
+
+    okno->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(okno));
+    QTreeView* t = okno->tabela();
+    t->setFocus();
+    zaznacz(t, {0, 3});  // a row of each
+    QTest::keyClick(t, Qt::Key_F5);
+    QCOMPARE(okno->komunikat()->text(),
+             QStringLiteral("Ponownie sprawdzono 2 pliki pojazdów: 4 uwagi (przedtem 7). Plik "
+                            "wynik.txt zapisano na nowo."));
+    QCOMPARE(pliki(t),
+             (QStringList{"Dynamic/elektryczne/ET22/et22.mmd", "Dynamic/spalinowe/SM42/sm42.mmd",
+                          "Dynamic/spalinowe/SM42/sm42.mmd", "Dynamic/spalinowe/SM42/sm42.mmd",
+                          QStringLiteral("Dynamic/wagony/Łódź kolejka/wagon_ląd.mmd")}));
+    const QByteArray po = read_file(wynik);
+    QCOMPARE(po.count("\r\n"), 5);
+    QVERIFY(po.endsWith(przed.mid(przed.lastIndexOf("\r\nPlik: ") + 2)));  // the wagon's line
+
+    // A whole run writes the same bytes.
+    t->selectionModel()->clearSelection();
+    QTest::keyClick(t, Qt::Key_F5);
+    QCOMPARE(okno->model()->zbior().size(), std::size_t{5});
+    QCOMPARE(read_file(wynik), po);
+    QVERIFY(sink.texts.empty());
+    form.close();
+  }
+
+  void aResultFileThatCannotBeWrittenLeavesTheRowsAsTheyWere() {
+    kirsal::test::FakeFileSystem fs;
+    fs.add_file("/prog/kirsal.ini", "[sciezka_dostepu]\r\n/gry\r\n");
+    fs.add_file("/gry/Dynamic/a.mmd", "animxprefix: x\r\n");
+    RecordingSink sink;
+    Form1Options o;
+    o.folder_programu = "/prog";
+    o.fs = &fs;
+    o.messages = &sink;
+    Form1 form(o);
+    form.zaladuj();
+    form.analiza();
+    OknoWynikow* okno = form.wyniki();
+    QVERIFY(okno);
+    const std::string wynik = fs.bytes("/prog/wynik.txt");
+    fs.add_file("/gry/Dynamic/a.mmd", "models: a.t3d\r\n");              // mended
+    fs.locked.insert(kirsal::temporary_result_path("/prog/wynik.txt"));  // another run writes it
+    form.sprawdz_ponownie({"/gry/Dynamic/a.mmd"});
+    QCOMPARE(sink.texts, std::vector<std::string>{kirsal::result_fault_message(
+                             kirsal::ResultFault::kInUse, "/prog/wynik.txt")});
+    QCOMPARE(okno->model()->zbior().size(), std::size_t{1});
+    QCOMPARE(fs.bytes("/prog/wynik.txt"), wynik);
+    form.close();
+  }
+
   void accessKeysPressTheButtons() {
     QTemporaryDir folder;
     RecordingSink sink;
@@ -972,6 +1066,21 @@ class ResultsWindowTest : public QObject {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+  }
+
+  static QByteArray read_file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  static void copy_folder(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString file = it.next();
+      const QString target = to + file.mid(from.size());
+      QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+      QVERIFY(QFile::copy(file, target));
+    }
   }
 
   // The sample's configuration; the result file in `folder`.
