@@ -82,11 +82,11 @@ max() { tr ' ' '\n' | sort -g | tail -1; }
 
 echo "kirsal window benchmark, seed $seed: $(nproc) cores; $repeat pairs (window, kirsal-cli) each," \
   "the window $where; medians"
-printf '%-34s %9s %9s %7s %8s %8s %8s %9s %9s %8s\n' installation "window s" "cli s" ratio \
-  "shown s" "key ms" "key max" "win MB" "cli MB" "sort ms"
+printf '%-34s %9s %9s %7s %8s %8s %8s %9s %9s %8s %8s %8s\n' installation "window s" "cli s" ratio \
+  "shown s" "key ms" "key max" "win MB" "cli MB" "sort ms" "again ms" "again MB"
 status=0
 for d in "${installations[@]}"; do
-  ratios="" wins="" clis="" shown="" keys="" win_kb=0 cli_kb=0 sorts=""
+  ratios="" wins="" clis="" shown="" keys="" win_kb=0 cli_kb=0 sorts="" again="" again_kb=0
   for ((i = 0; i < repeat; i++)); do
     run_window "$d/kirsal.ini" "$tmp/wynik-window.txt" >"$tmp/out.txt" || die "window run failed on $d"
     start=$(date +%s%N)
@@ -100,17 +100,20 @@ for d in "${installations[@]}"; do
     shown+=" $(value "$tmp/out.txt" shown_s)"
     keys+=" $(value "$tmp/out.txt" key_ms)"
     sorts+=" $(value "$tmp/out.txt" sort_ms)"
+    again+=" $(value "$tmp/out.txt" again_ms)"
     kb=$(value "$tmp/out.txt" peak_kb); (( kb > win_kb )) && win_kb=$kb
+    kb=$(value "$tmp/out.txt" again_peak_kb); (( kb > again_kb )) && again_kb=$kb
     kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$tmp/time.txt"); (( kb > cli_kb )) && cli_kb=$kb
   done
   ratio=$(echo $ratios | median)
   shown_m=$(echo $shown | median)
   key_max=$(echo $keys | max)
   extra=$(( (win_kb - cli_kb) / 1024 ))
-  printf '%-34s %9s %9s %7s %8s %8.1f %8.1f %9d %9d %8.0f\n' \
+  printf '%-34s %9s %9s %7s %8s %8.1f %8.1f %9d %9d %8.0f %8.0f %8d\n' \
     "$(basename "$d") ($(value "$d/bench-info.txt" expected_findings) findings)" \
     "$(echo $wins | median)" "$(echo $clis | median)" "$ratio" "$shown_m" "$(echo $keys | median)" \
-    "$key_max" $((win_kb / 1024)) $((cli_kb / 1024)) "$(echo $sorts | max)"
+    "$key_max" $((win_kb / 1024)) $((cli_kb / 1024)) "$(echo $sorts | max)" \
+    "$(echo $again | median)" $((again_kb / 1024))
   check() {  # label, awk condition
     if awk "BEGIN { exit !($2) }"; then echo "  ok    $1"; else echo "  MISS  $1"; status=1; fi
   }

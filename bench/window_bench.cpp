@@ -12,12 +12,16 @@
 //              and then erased again: the filter applied and the table painted
 //   sort_ms    a click on each column's header, then back to the result file's
 //              order: the rows sorted and the table painted
-//   peak_kb    the process's peak resident memory (getrusage), at its end
+//   again_ms   the first row's vehicle file checked again, the result file
+//              written anew and the table painted
+//   peak_kb    the process's peak resident memory (getrusage), before the check again
+//   again_peak_kb  ... and after it
 
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTreeView>
 #include <algorithm>
@@ -143,6 +147,19 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak_kb=%ld\n", usage.ru_maxrss);
+
+  if (okno->tabela()->model()->rowCount() > 0) {
+    QItemSelectionModel* selection = okno->tabela()->selectionModel();
+    selection->select(okno->tabela()->model()->index(0, 0),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const Clock::time_point t = Clock::now();
+    form.sprawdz_ponownie(okno->zaznaczone_pojazdy());
+    okno->tabela()->viewport()->repaint();
+    std::printf("again_ms=%.1f\n", seconds(Clock::now() - t) * 1000);
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("again_peak_kb=%ld\n", usage.ru_maxrss);
+  }
+
   std::fflush(stdout);
   // Like kirsal-cli, the process ends without taking its memory apart.
   std::_Exit(0);
