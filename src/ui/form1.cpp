@@ -39,9 +39,10 @@ Tempo::Zegar zegar_lub_staly(Tempo::Zegar zegar) {
 }
 
 // Where a window of `size` goes beside the window framed by `form`: on its
-// right where the screen's `room` allows, else on its left, else over it.
+// right where the screen's `room` allows, else on its left, else over it; as
+// wide as the results' seven columns where there is room.
 QRect obok(const QRect& form, const QRect& room, QSize size) {
-  constexpr int kNajwezsze = 420, kNajszersze = 900;
+  constexpr int kNajwezsze = 420, kNajszersze = 1400;
   QRect at(QPoint(form.right() + 1, form.top()), size);
   if (room.isEmpty()) return at;
   const int prawo = room.right() - form.right(), lewo = form.left() - room.left();

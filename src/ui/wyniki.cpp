@@ -230,12 +230,14 @@ void OknoWynikow::pokaz_wyniki(WynikiRunu wyniki) {
   }
 
   // Columns as wide as their texts (of the first rows): the kind whole, as
-  // far as three quarters of the window, a long path no wider than two
-  // fifths; the filter leaves them as they are.
+  // far as three quarters of the window, a vehicle file's long path no
+  // wider than a third, any other text two fifths; the filter leaves them as
+  // they are.
   for (int c = 0; c < ModelUwag::kKolumn - 1; ++c) {
     tabela_->resizeColumnToContents(c);
-    const int najwiecej =
-        std::max(120, c == ModelUwag::kRodzaj ? width() * 3 / 4 : width() * 2 / 5);
+    const int najwiecej = std::max(120, c == ModelUwag::kRodzaj ? width() * 3 / 4
+                                        : c == ModelUwag::kPlik ? width() / 3
+                                                                : width() * 2 / 5);
     tabela_->setColumnWidth(c, std::min(tabela_->columnWidth(c) + 8, najwiecej));
   }
   // The first row is current, none is selected: F5 then runs as last time.
