@@ -24,14 +24,8 @@ struct Raport {
 
   Uwaga& dodaj(RodzajUwagi rodzaj, int kabina, const std::string& model, Zrodlo z,
                const Model* czytany) {
-    Uwaga& u = uwagi.emplace_back();
-    u.rodzaj = rodzaj;
-    u.kat = kat;
-    u.mmd = mmd;
-    u.model = model;
-    u.kabina = kabina;
-    u.plik_wpisu = w.plik_zrodla(z);
-    u.linia = z.linia;
+    Uwaga& u =
+        uwagi.emplace_back(nowa_uwaga(rodzaj, kat, mmd, model, kabina, w.plik_zrodla(z), z.linia));
     if (czytany) u.sciezka_modelu = czytany->sciezka;
     return u;
   }

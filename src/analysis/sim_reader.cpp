@@ -98,15 +98,7 @@ class Pojazd {
 
   Uwaga uwaga(RodzajUwagi rodzaj, int kabina, const std::string& model, sim::Pozycja p) const {
     const Zrodlo z = p.zrodlo();
-    Uwaga u;
-    u.rodzaj = rodzaj;
-    u.kat = kat_;
-    u.mmd = mmd_;
-    u.model = model;
-    u.kabina = kabina;
-    u.plik_wpisu = zrodla_.plik_zrodla(z);
-    u.linia = z.linia;
-    return u;
+    return nowa_uwaga(rodzaj, kat_, mmd_, model, kabina, zrodla_.plik_zrodla(z), z.linia);
   }
   Uwaga brak_submodelu(int kabina, const Miejsce& w, std::string_view nazwa, std::string_view klucz,
                        sim::Pozycja z) const {
@@ -162,7 +154,7 @@ class Pojazd {
       return;
     }
     while (tk.nastepny(t, podzial, true))
-      if (rowne(t.tekst, slowo)) return;
+      if (t.jest(slowo)) return;
   }
   static void pomin(Tokeny& tk, int ile, unsigned podzial = sim::kZwykly) {
     Token t;
@@ -183,7 +175,7 @@ class Pojazd {
     std::size_t koniec = 0;
     while (tk.szukaj({"endmodels"}, t, koniec, true)) {
       if (koniec == 0) return;
-      const sim::Male k(t.tekst);
+      const sim::Male k(t);
       if (k.v() == "models:") {
         tk.oddaj(t);
         return;
@@ -207,17 +199,23 @@ class Pojazd {
         case RodzajModeli::kPrefiksWycieraczki:
         case RodzajModeli::kPrefiksWahadla: {
           if (!tk.nastepny(t, sim::kZwykly, true)) return;
-          if (t.tekst == "endmodels") return;
+          if (t.jest("endmodels")) return;
           const std::string p(t.tekst);
           if (km->rodzaj == RodzajModeli::kPrefiksWahadla) {
             // The token after it is always read.
-            if (tk.nastepny(t) && rowne(t.tekst, "pendulumamplitude:")) pomin(tk, 1);
+            if (tk.nastepny(t) && t.jest("pendulumamplitude:")) pomin(tk, 1);
           }
           prefiks(*km, p, zapis_klucza, klucz.pozycja);
           break;
         }
         case RodzajModeli::kTokeny:
-          pomin(tk, km->liczba);
+          // A prefix key's value "endmodels" ends the part.
+          if (k.v().ends_with("prefix:")) {
+            if (!tk.nastepny(t, sim::kZwykly, true) || t.jest("endmodels")) return;
+            pomin(tk, km->liczba - 1);
+          } else {
+            pomin(tk, km->liczba);
+          }
           break;
         case RodzajModeli::kDoNawiasu:
           do_slowa(tk, "}");
@@ -242,8 +240,8 @@ class Pojazd {
     Token t;
     if (!tk.nastepny(t, sim::kZwykly, true)) return;
     niski_.zapis = tekst(t.tekst);
-    niski_.model = rowne(t.tekst, "none") ? nullptr : wczytaj(t.tekst);
-    if (niski_.model || rowne(t.tekst, "none")) return;
+    niski_.model = t.jest("none") ? nullptr : wczytaj(t.tekst);
+    if (niski_.model || t.jest("none")) return;
     Uwaga u = uwaga(RodzajUwagi::kBrakModelu, kModelGlownyUwagi, niski_.zapis, t.pozycja);
     u.klucz = std::string(kKluczNiskiegoPoligonu);
     uwagi_.push_back(std::move(u));
@@ -296,7 +294,7 @@ class Pojazd {
     std::vector<Zapis> zapisy;
     // Every key ends with ':' but one.
     while (tk.szukaj({"i-edenabled"}, t, ktory, true)) {
-      const sim::Male klucz(t.tekst);
+      const sim::Male klucz(t);
       if (klucz.v() == "cab0definition:") break;
       if (const int m = numer_modelu_kabiny(klucz); m >= 0) {
         Token v;
@@ -339,14 +337,14 @@ class Pojazd {
   void naglowek(Tokeny& tk, const std::string& numer) {
     Token t;
     if (!tk.nastepny(t)) return;
-    if (rowne(t.tekst, "cablight:")) {
+    if (t.jest("cablight:")) {
       pomin(tk, 9);
       if (!tk.nastepny(t)) return;
     }
     pomin(tk, 5);  // with the one just read, the six of the header
     for (const auto& [klucz, ile] : {std::pair{"angle:", 2}, {"pos:", 3}, {"sitpos:", 3}}) {
       if (!tk.nastepny(t)) return;
-      if (!rowne(t.tekst, "driver" + numer + klucz)) {
+      if (!t.jest("driver" + numer + klucz)) {
         tk.oddaj(t);
         return;
       }
@@ -361,7 +359,7 @@ class Pojazd {
     k.zapis = tekst(v.tekst);
     k.pozycja_modelu = z;
     k.brak_z_wyboru = k.glowny = false;
-    if (rowne(v.tekst, "none")) {
+    if (v.jest("none")) {
       if (k.numer == 1) {
         k.glowny = true;
         k.miejsce = glowny_;
@@ -421,14 +419,14 @@ class Pojazd {
     const std::string nazwa(t.tekst);
     int ile = 3;
     if (tk.nastepny(t)) {
-      const sim::Male typ(t.tekst);
+      const sim::Male typ(t);
       if (typ.v() == "rotvar" || typ.v() == "movvar") ile += 2;
       pomin(tk, ile);
     }
     if (sprawdzane) szukaj_wskaznika(nazwa, klucz, k, z);
     if (!blok) return;
     while (tk.nastepny(t, sim::kPrzecinki)) {
-      const sim::Male male_kl(t.tekst);
+      const sim::Male male_kl(t);
       const std::string_view kl = male_kl;
       if (kl == "}") return;
       if (kl == "type:") {
@@ -464,7 +462,7 @@ class Pojazd {
     if (t.tekst != "{") return;
     const unsigned w_bloku = sim::kPrzecinki | sim::kNawiasy;
     while (tk.nastepny(t, w_bloku)) {
-      const sim::Male male_k(t.tekst);
+      const sim::Male male_k(t);
       const std::string_view k = male_k;
       if (k == "}") return;
       if (k == "soundmain:" || k == "soundbegin:" || k == "soundend:" || k == "soundset:" ||
@@ -493,7 +491,7 @@ class Pojazd {
     if (sprawdzane) szukaj_lampki(nazwa, klucz, k, z);
     if (!blok) return;
     while (tk.nastepny(t, sim::kPrzecinki)) {
-      const sim::Male male_kl(t.tekst);
+      const sim::Male male_kl(t);
       const std::string_view kl = male_kl;
       if (kl == "}") return;
       if (kl == "soundinc:" || kl == "sounddec:") dzwiek(tk, sim::kPrzecinki);
@@ -502,7 +500,7 @@ class Pojazd {
 
   void zegar(Tokeny& tk, const std::string& klucz, const Kabina& k, Zapis& z, bool sprawdzane) {
     Token t;
-    if (!tk.nastepny(t) || !rowne(t.tekst, "analog") || !k.miejsce.model || !sprawdzane) return;
+    if (!tk.nastepny(t) || !t.jest("analog") || !k.miejsce.model || !sprawdzane) return;
     z.wyszukal = true;
     for (const char* reka : {"ClockShand", "ClockMhand", "ClockHhand"})
       if (k.miejsce.model->znajdz_ascii(reka) == Model::npos)
@@ -515,28 +513,34 @@ class Pojazd {
     Token t;
     if (!tk.nastepny(t, podzial, true)) return;
     std::string cel;
+    bool cel_w_cudzyslowie = false;
     if (t.tekst == "{") {
       pomin(tk, 1, podzial);  // the script
       while (tk.nastepny(t, podzial, true)) {
-        const sim::Male male_kl(t.tekst);
+        const sim::Male male_kl(t);
         const std::string_view kl = male_kl;
         if (kl == "}") break;
         if (kl == "target:") {
-          if (tk.nastepny(t, podzial, true)) cel = t.tekst;
+          if (tk.nastepny(t, podzial, true)) {
+            cel = t.tekst;
+            cel_w_cudzyslowie = t.cudzyslow;
+          }
         } else if (kl == "updatetime:" || kl == "parameters:") {
           pomin(tk, 1, podzial);
         } else {
           // Another word is a target of the older form, the script after it.
           cel = t.tekst;
+          cel_w_cudzyslowie = t.cudzyslow;
           pomin(tk, 1, podzial);
           break;
         }
       }
     } else {
       cel = t.tekst;
+      cel_w_cudzyslowie = t.cudzyslow;
       pomin(tk, 1, podzial);
     }
-    if (!sprawdzane || rowne(cel, "none")) return;
+    if (!sprawdzane || sim::Token{cel, {}, cel_w_cudzyslowie}.jest("none")) return;
     z.wyszukal = true;
     // In the cab model when the cab has one, else in the low-poly interior.
     const Miejsce& w = k.miejsce.model ? k.miejsce : niski_;

@@ -88,19 +88,23 @@ void tnij(PlikTokenow& p, std::size_t& zostalo, bool& za_duzo) {
 }
 
 // The text of a raw token's bytes, quotes taken out, cut at the separators
-// `podzial` outside quotes: each piece into `out`, at most kLongestHeld bytes.
+// `podzial` outside quotes: each piece into `out`, at most kLongestHeld
+// bytes, with whether it held a quote.
 template <typename Out>
 void kawalki(std::string_view raw, unsigned podzial, Out&& out) {
   std::string piece;
   bool in_quotes = false;
+  bool quoted = false;
   auto flush = [&] {
-    if (!piece.empty()) out(std::move(piece));
+    if (!piece.empty() || quoted) out(std::move(piece), quoted);
     piece.clear();
+    quoted = false;
   };
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
     if (c == '"') {
       in_quotes = !in_quotes;
+      quoted = true;
       continue;
     }
     if (in_quotes && c == '\\' && i + 1 < raw.size()) {
@@ -266,7 +270,9 @@ Tokeny::Ramka* Tokeny::biezaca() {
 }
 
 bool Tokeny::surowy(std::string_view& tekst, Pozycja& z, unsigned podzial) {
+  cudzyslow_ = false;
   if (kawalek_ < kawalki_.size()) {
+    cudzyslow_ = kawalki_cudzyslow_[kawalek_];
     tekst = kawalki_[kawalek_++];
     z = pozycja_kawalkow_;
     return true;
@@ -282,14 +288,15 @@ bool Tokeny::surowy(std::string_view& tekst, Pozycja& z, unsigned podzial) {
     const bool parametry = (s.znaki & PlikTokenow::kParametr) && w;
     if (tnie || (s.znaki & PlikTokenow::kCudzyslow) || parametry) {
       kawalki_.clear();
+      kawalki_cudzyslow_.clear();
       kawalek_ = 0;
-      kawalki(raw, tnie ? podzial : kZwykly, [&](std::string piece) {
+      kawalki(raw, tnie ? podzial : kZwykly, [&](std::string piece, bool quoted) {
         kawalki_.push_back(parametry ? z_parametrami(piece, *w) : std::move(piece));
+        kawalki_cudzyslow_.push_back(quoted);
       });
-      // A quoted empty token ("") is a token all the same.
-      if (kawalki_.empty() && !tnie) kawalki_.emplace_back();
       if (kawalki_.empty()) continue;
       pozycja_kawalkow_ = z;
+      cudzyslow_ = kawalki_cudzyslow_[kawalek_];
       tekst = kawalki_[kawalek_++];
       return true;
     }
@@ -340,11 +347,11 @@ bool Tokeny::nastepny(Token& t, unsigned podzial, bool jako_zapisany) {
     std::string_view tekst;
     Pozycja z;
     if (!surowy(tekst, z, podzial)) return false;
-    if (jako_zapisany ? tekst == "include" : rowne(tekst, "include")) {
+    t = {tekst, z, cudzyslow_};
+    if (jako_zapisany ? tekst == "include" : t.jest("include")) {
       dolacz();
       continue;
     }
-    t = {tekst, z};
     return true;
   }
 }
@@ -353,13 +360,13 @@ bool Tokeny::nastepny(Token& t, unsigned podzial, bool jako_zapisany) {
 // them looking for a few words (bench/run.sh, the simulator's rules).
 bool Tokeny::szukaj(std::initializer_list<std::string_view> slowa, Token& t, std::size_t& ktory,
                     bool klucze) {
-  auto jedno = [&](std::string_view tekst) {
+  auto jedno = [&](const Token& w) {
     ktory = 0;
     for (const std::string_view s : slowa) {
-      if (tekst.size() == s.size() && rowne(tekst, s)) return true;
+      if (w.jest(s)) return true;
       ++ktory;
     }
-    return klucze && tekst.ends_with(':');
+    return klucze && w.tekst.ends_with(':');
   };
   // Most tokens are passed over by their length alone.
   constexpr std::size_t kDolacz = 7;  // "include"
@@ -371,7 +378,7 @@ bool Tokeny::szukaj(std::initializer_list<std::string_view> slowa, Token& t, std
     // What is waiting, and tokens whose text must be made, the usual way.
     if (oddany_ || kawalek_ < kawalki_.size()) {
       if (!nastepny(t)) return false;
-      if (jedno(t.tekst)) return true;
+      if (jedno(t)) return true;
       continue;
     }
     Ramka* r = biezaca();
@@ -392,9 +399,10 @@ bool Tokeny::szukaj(std::initializer_list<std::string_view> slowa, Token& t, std
         dolacz();
         break;
       }
-      if (jedno(raw)) {
+      const Token w{raw, z};
+      if (jedno(w)) {
         r->nastepny = i + 1;
-        t = {raw, z};
+        t = w;
         return true;
       }
     }
@@ -404,11 +412,13 @@ bool Tokeny::szukaj(std::initializer_list<std::string_view> slowa, Token& t, std
     }
     r->nastepny = i;
     if (!nastepny(t)) return false;
-    if (jedno(t.tekst)) return true;
+    if (jedno(t)) return true;
   }
 }
 
-Male::Male(std::string_view s) {
+Male::Male(const Token& t) : Male(t.tekst, !t.cudzyslow) {}
+
+Male::Male(std::string_view s, bool lower) {
   char* to = krotki_;
   if (s.size() > sizeof krotki_) {
     dlugi_.resize(s.size());
@@ -416,14 +426,14 @@ Male::Male(std::string_view s) {
   }
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
-    to[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    to[i] = lower && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
   v_ = std::string_view(to, s.size());
 }
 
 void Tokeny::oddaj(const Token& t) {
   ostatni_tekst_.assign(t.tekst);
-  ostatni_ = {ostatni_tekst_, t.pozycja};
+  ostatni_ = {ostatni_tekst_, t.pozycja, t.cudzyslow};
   oddany_ = true;
 }
 
