@@ -158,6 +158,7 @@ void Form1::analiza(const std::vector<std::string>& cele) {
   run_options.pomijaj_identyczne = check1_->isChecked();
   run_options.jobs = std::max(1u, std::thread::hardware_concurrency());
   run_options.targets = cele_;
+  run_options.reguly = reguly_na_ten_raz_;
   const RunOutcome outcome = wykonaj_analize(state_, fs_, *codec_, *collation_, *this, run_options);
   // The run's models are gone; the window stays open with the findings only.
   return_free_memory();
@@ -168,6 +169,7 @@ void Form1::analiza(const std::vector<std::string>& cele) {
   biezace_.modele = outcome.models_parsed;
   pomijaj_ = run_options.pomijaj_identyczne;
   reguly_ = outcome.reguly;
+  biezace_.reguly = outcome.reguly;
   if (outcome.status == RunStatus::kFindings || outcome.status == RunStatus::kNoFindings)
     pokaz_wyniki();
   command1_->setFocus();
@@ -239,6 +241,11 @@ void Form1::pokaz_wyniki() {
       }
     });
     wyniki_->ustaw_upuszczanie([this](const std::vector<std::string>& s) { upuszczono(s); });
+    // The other rule set for the rest of this launch; kirsal.ini stays as it is.
+    wyniki_->ustaw_inne_reguly([this] {
+      reguly_na_ten_raz_ = reguly_ == Reguly::kSymulator ? Reguly::kKlasyczne : Reguly::kSymulator;
+      analiza(cele_);
+    });
     const QScreen* ekran = screen();
     const QRect at =
         obok(frameGeometry(), ekran ? ekran->availableGeometry() : QRect(), wyniki_->size());

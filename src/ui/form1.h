@@ -135,10 +135,12 @@ class Form1 : public QWidget, public MessageSink, public RunObserver {
   QPushButton* command2_;
   Frmhelp* frmhelp_ = nullptr;
   std::unique_ptr<OknoWynikow> wyniki_;
-  WynikiRunu biezace_;             // what the run in progress has found so far
-  std::vector<std::string> cele_;  // what the last run analysed; empty: everything
-  bool pomijaj_ = true;            // ... and with which options
-  Reguly reguly_ = Reguly::kKlasyczne;
+  WynikiRunu biezace_;                  // what the run in progress has found so far
+  std::vector<std::string> cele_;       // what the last run analysed; empty: everything
+  bool pomijaj_ = true;                 // ... and with which options
+  Reguly reguly_ = Reguly::kKlasyczne;  // the last run's
+  std::optional<Reguly>
+      reguly_na_ten_raz_;  // chosen in the results window, over the configuration's
   // A run shows its progress a few times a second, and lets the window
   // handle clicks and paint more often; not once per vehicle file.
   Tempo plik_;

@@ -59,8 +59,9 @@ RodzajFiltra filtr_dla(RodzajUwagi r) {
     case RodzajUwagi::kBrakModeluGlownego:
       return RodzajFiltra::kBrakModeluGlownego;
     case RodzajUwagi::kBrakModeluKabiny:
-    case RodzajUwagi::kBrakModelu:
       return RodzajFiltra::kBrakModeluKabiny;
+    case RodzajUwagi::kBrakModelu:
+      return RodzajFiltra::kBrakWnetrza;
     case RodzajUwagi::kBrakSubmodelu:
       return RodzajFiltra::kBrakSubmodelu;
     case RodzajUwagi::kSelfIllumFalse:

@@ -34,7 +34,8 @@ enum class RodzajFiltra {
   kBrakModeluGlownego,
   kBrakModeluKabiny,
   kBrakSubmodelu,
-  kLampka
+  kLampka,
+  kBrakWnetrza,  // the simulator's rules: a low-poly interior not found
 };
 
 /// Rows in the result file's order. A fault of one model that two or more

@@ -77,7 +77,8 @@ OknoWynikow::OknoWynikow(Otwieracz otworz, QWidget* parent)
   rodzaj_ = new QComboBox(filtry_);
   rodzaj_->addItems({QStringLiteral("Wszystkie rodzaje"), QStringLiteral("Brak modelu głównego"),
                      QStringLiteral("Brak modelu kabiny"), QStringLiteral("Brak submodelu"),
-                     QStringLiteral("Zły SelfIllum lampki")});
+                     QStringLiteral("Zły SelfIllum lampki"),
+                     QStringLiteral("Brak modelu wnętrza")});
   szukaj_ = new QLineEdit(filtry_);
   szukaj_->setPlaceholderText(QStringLiteral("plik, model, submodel lub wpis"));
   szukaj_->setClearButtonEnabled(true);
@@ -147,10 +148,15 @@ OknoWynikow::OknoWynikow(Otwieracz otworz, QWidget* parent)
   otworz_wynik_ = new EnterButton(QStringLiteral("Otwórz &wynik.txt"), this);
   otworz_folder_ = new EnterButton(QStringLiteral("Otwórz &folder wyniku"), this);
   zamknij_ = new EnterButton(QStringLiteral("&Zamknij"), this);
+  reguly_ = new QLabel(this);
+  reguly_->setObjectName(QStringLiteral("Reguly"));
+  przycisk_regul_ = new EnterButton(QString(), this);
   auto* przyciski = new QHBoxLayout;
   przyciski->addWidget(otworz_wynik_);
   przyciski->addWidget(otworz_folder_);
   przyciski->addStretch(1);
+  przyciski->addWidget(reguly_);
+  przyciski->addWidget(przycisk_regul_);
   przyciski->addWidget(zamknij_);
 
   auto* uklad = new QVBoxLayout(this);
@@ -182,6 +188,9 @@ OknoWynikow::OknoWynikow(Otwieracz otworz, QWidget* parent)
     otworz_(QFileInfo(QString::fromStdString(wyniki_.plik_wyniku)).absolutePath());
   });
   connect(zamknij_, &QPushButton::clicked, this, &QWidget::close);
+  connect(przycisk_regul_, &QPushButton::clicked, this, [this] {
+    if (inne_reguly_) inne_reguly_();
+  });
 
   resize(900, 520);
   poczatek_analizy();
@@ -212,6 +221,11 @@ void OknoWynikow::pokaz_wyniki(WynikiRunu wyniki) {
   poczatek_analizy();
   ZbiorUwag zbior = std::move(wyniki.uwagi);
   wyniki_ = std::move(wyniki);
+  const bool symulator = wyniki_.reguly == Reguly::kSymulator;
+  reguly_->setText(symulator ? QStringLiteral("Reguły: symulatora")
+                             : QStringLiteral("Reguły: klasyczne"));
+  przycisk_regul_->setText(symulator ? QStringLiteral("Sprawdź reg&ułami klasycznymi")
+                                     : QStringLiteral("Sprawdź reg&ułami symulatora"));
   wyniki_.uwagi = ZbiorUwag();  // the model holds them
   if (sortowana_ >= 0) {
     sortowana_ = -1;

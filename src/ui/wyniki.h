@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/srodowisko.h"
 #include "ui/model_uwag.h"
 #include "ui/zbior_uwag.h"
 
@@ -41,6 +42,7 @@ struct WynikiRunu {
   std::size_t pliki = 0;        // vehicle files checked
   std::size_t modele = 0;       // model files read
   bool cala_instalacja = true;  // else the vehicle files and folders named
+  Reguly reguly = Reguly::kKlasyczne;
 };
 
 /// Opens a file or a folder with the system's program for it.
@@ -49,6 +51,8 @@ using Otwieracz = std::function<void(const QString& path)>;
 using Sprawdzanie = std::function<void(const std::vector<std::string>& pojazdy)>;
 /// Checks files and folders dropped on a window on their own.
 using Upuszczanie = std::function<void(const std::vector<std::string>& sciezki)>;
+/// Runs the last run again under the other rule set.
+using InneReguly = std::function<void()>;
 
 class OknoWynikow : public QWidget {
   Q_OBJECT
@@ -60,6 +64,7 @@ class OknoWynikow : public QWidget {
 
   void ustaw_sprawdzanie(Sprawdzanie s) { sprawdz_ = std::move(s); }
   void ustaw_upuszczanie(Upuszczanie u) { upusc_ = std::move(u); }
+  void ustaw_inne_reguly(InneReguly r) { inne_reguly_ = std::move(r); }
 
   /// A run has started: the old findings go, the status says so.
   void poczatek_analizy();
@@ -94,6 +99,9 @@ class OknoWynikow : public QWidget {
   QPushButton* otworz_wynik() const { return otworz_wynik_; }
   QPushButton* otworz_folder_wyniku() const { return otworz_folder_; }
   QPushButton* zamknij() const { return zamknij_; }
+  /// Which rules the run used, and the action that runs it under the other ones.
+  QLabel* reguly() const { return reguly_; }
+  QPushButton* inne_reguly() const { return przycisk_regul_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,6 +124,7 @@ class OknoWynikow : public QWidget {
   Otwieracz otworz_;
   Sprawdzanie sprawdz_;
   Upuszczanie upusc_;
+  InneReguly inne_reguly_;
   WynikiRunu wyniki_;  // all but the findings, which the model holds
   int sortowana_ = -1;
   Qt::SortOrder kierunek_ = Qt::AscendingOrder;
@@ -139,6 +148,8 @@ class OknoWynikow : public QWidget {
   QPushButton* otworz_wynik_;
   QPushButton* otworz_folder_;
   QPushButton* zamknij_;
+  QLabel* reguly_;
+  QPushButton* przycisk_regul_;
 };
 
 /// The local files and folders a drop carries.

@@ -346,7 +346,7 @@ class ResultsWindowTest : public QObject {
     QFETCH(QString, counter);
     OknoWynikow okno([](const QString&) {});
     okno.pokaz_wyniki(dziewiec_uwag());
-    QCOMPARE(okno.filtr_rodzaju()->count(), 5);
+    QCOMPARE(okno.filtr_rodzaju()->count(), 6);
     QCOMPARE(okno.filtr_rodzaju()->itemText(4), QStringLiteral("Zły SelfIllum lampki"));
     okno.filtr_rodzaju()->setCurrentIndex(kind);
     okno.filtr_tekstu()->insert(text);
@@ -1059,6 +1059,48 @@ class ResultsWindowTest : public QObject {
         if (!a->isSeparator()) texts << a->text();
       QCOMPARE(texts, expected);
     }
+  }
+
+  // The window says which rules a run used; its one action runs again under
+  // the other set, which stays for this launch.
+  void theRulesAreShownAndTheOtherSetIsOneActionAway() {
+    kirsal::test::FakeFileSystem fs;
+    fs.add_folder("/prog/");
+    fs.add_file("/prog/kirsal.ini", "[sciezka_dostepu]\r\n/gry\r\n");
+    fs.add_file("/gry/Dynamic/lok/lok.mmd",
+                "models: m.t3d\r\ncab1definition: 0 0 0 0 0 0\r\ncab1model: k.t3d\r\n"
+                "i-radio: radio\r\n");
+    fs.add_file("/gry/Dynamic/lok/m.t3d", "name: pudlo\r\n");
+    fs.add_file("/gry/Dynamic/lok/k.t3d", "name: radio_on\r\n");
+    RecordingSink sink;
+    Form1Options o;
+    o.folder_programu = "/prog";
+    o.fs = &fs;
+    o.messages = &sink;
+    o.otworz = [](const QString&) {};
+    Form1 form(o);
+    form.zaladuj();
+    form.show();
+    form.analiza();
+    OknoWynikow* okno = form.wyniki();
+    QVERIFY(okno);
+    QCOMPARE(okno->reguly()->text(), QStringLiteral("Reguły: klasyczne"));
+    QCOMPARE(okno->inne_reguly()->text(), QStringLiteral("Sprawdź reg&ułami symulatora"));
+    QCOMPARE(okno->model()->zbior().size(), std::size_t{1});  // the lamp's _off
+
+    QTest::mouseClick(okno->inne_reguly(), Qt::LeftButton);
+    QCOMPARE(okno->reguly()->text(), QStringLiteral("Reguły: symulatora"));
+    QCOMPARE(okno->inne_reguly()->text(), QStringLiteral("Sprawdź reg&ułami klasycznymi"));
+    QCOMPARE(okno->model()->zbior().size(), std::size_t{0});  // one state is enough
+    QVERIFY(!fs.has("/prog/wynik.txt"));
+    QCOMPARE(fs.bytes("/prog/kirsal.ini"), std::string("[sciezka_dostepu]\r\n/gry\r\n"));
+
+    QTest::mouseClick(form.command1(), Qt::LeftButton);  // "Analiza" keeps the set chosen
+    QCOMPARE(okno->reguly()->text(), QStringLiteral("Reguły: symulatora"));
+    QTest::mouseClick(okno->inne_reguly(), Qt::LeftButton);
+    QCOMPARE(okno->reguly()->text(), QStringLiteral("Reguły: klasyczne"));
+    QVERIFY(fs.has("/prog/wynik.txt"));
+    form.close();
   }
 
  private:
