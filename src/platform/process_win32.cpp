@@ -55,6 +55,8 @@ void catch_interrupts(int second_status) {
 
 int interrupt_signal() { return caught_signal.load(); }
 
+void return_free_memory() { HeapCompact(GetProcessHeap(), 0); }
+
 std::vector<std::string> program_arguments(int argc, char** argv) {
   int n = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);

@@ -186,6 +186,22 @@ void collect_targets(FileSystem& fs, const std::vector<std::string>& targets,
 
 }  // namespace
 
+std::vector<SprawdzonyPojazd> sprawdz_pojazdy(const RunState& state, FileSystem& fs,
+                                              const Codec& codec,
+                                              const std::vector<std::string>& pliki,
+                                              bool pomijaj_identyczne, Reguly reguly) {
+  const OpcjeAnalizy opcje{pomijaj_identyczne, state.poczatki_kabin, state.sciezka_dostepu, reguly};
+  ModelCache cache;
+  StopRequest none;  // a few files, each within its budget
+  std::vector<SprawdzonyPojazd> out;
+  for (const std::string& path : pliki) {
+    if (!fs.file_exists(path)) continue;
+    VehicleResult r = analyse_one(path, opcje, fs, codec, cache, none);
+    out.push_back({path, std::move(r.uwagi), std::move(r.warnings)});
+  }
+  return out;
+}
+
 RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& codec,
                            const Collation& collation, RunObserver& observer,
                            const RunOptions& options) {
@@ -252,7 +268,7 @@ RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& c
       stopped = true;
       break;
     }
-    for (const auto& w : r.warnings) observer.warning(w);
+    for (const auto& w : r.warnings) observer.vehicle_warning(path, w);
     for (const Uwaga& u : r.uwagi) {
       if (!result.dopisz_wynik(linia_wyniku(u))) {
         write_failed = true;
