@@ -37,6 +37,9 @@ std::string warning_past_budget(const std::string& path, const Budget& budget) {
     case Budget::Limit::kOpens:
       limit = std::to_string(l.opens) + " otwarć plików dołączanych";
       break;
+    case Budget::Limit::kTokens:
+      limit = std::to_string(l.tokens) + " słów";
+      break;
     case Budget::Limit::kRows:
     case Budget::Limit::kNone:
       limit = std::to_string(l.rows) + " " + l.rows_are;

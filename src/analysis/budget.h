@@ -17,16 +17,22 @@
 namespace kirsal {
 
 struct Limits {
-  std::uint64_t lines;   // lines read, those of included files too; 0: not counted
-  std::uint64_t bytes;   // bytes read from the files, and those that "(pN)" adds
-  std::uint64_t opens;   // included files opened
-  std::uint64_t rows;    // a vehicle's rows, a model's submodels
-  const char* rows_are;  // what the rows are, in the warning
+  std::uint64_t lines;  // lines read, those of included files too; 0: not counted
+  std::uint64_t bytes;  // bytes read from the files, and those that "(pN)" adds
+  std::uint64_t opens;  // included files opened
+  std::uint64_t rows;  // a vehicle's rows (the simulator's rules: its lookups), a model's submodels
+  const char* rows_are;      // what the rows are, in the warning
+  std::uint64_t tokens = 0;  // a vehicle's tokens, under the simulator's rules; 0: not counted
 };
 
 /// A real vehicle file, its included parts with it, has some thousands of
 /// lines, tens of KB and a few hundred rows at most.
 inline constexpr Limits kVehicleLimits{1'000'000, 64ull << 20, 10'000, 200'000, "wpisów"};
+/// The same under the simulator's rules, whose reader holds a vehicle's
+/// files whole and cut into tokens (12 bytes each): less of them, so that
+/// each worker holds at most some tens of MB whatever the files hold.
+inline constexpr Limits kVehicleLimitsSymulatora{0,       8ull << 20,           10'000,
+                                                 200'000, "wyszukań submodeli", 1'000'000};
 /// A real model has some thousands of submodels in at most tens of MB. A text
 /// model is read from colon to colon, not line by line: its lines are not counted.
 inline constexpr Limits kModelLimits{0, 256ull << 20, 10'000, 1'000'000, "submodeli"};
@@ -55,7 +61,7 @@ class StopRequest {
 
 class Budget {
  public:
-  enum class Limit : std::uint8_t { kNone, kLines, kBytes, kOpens, kRows };
+  enum class Limit : std::uint8_t { kNone, kLines, kBytes, kOpens, kRows, kTokens };
 
   explicit Budget(const Limits& limits = kVehicleLimits, StopRequest* stop = nullptr)
       : limits_(limits), stop_(stop) {}
@@ -66,6 +72,13 @@ class Budget {
   bool lines(std::uint64_t n) { return charge(lines_, n, limits_.lines, Limit::kLines); }
   bool bytes(std::uint64_t n) { return charge(bytes_, n, limits_.bytes, Limit::kBytes); }
   bool open() { return charge(opens_, 1, limits_.opens, Limit::kOpens); }
+  bool tokens(std::uint64_t n) { return charge(tokens_, n, limits_.tokens, Limit::kTokens); }
+  /// How many more tokens may be read.
+  std::uint64_t tokens_left() const {
+    return limits_.tokens == 0        ? UINT64_MAX
+           : tokens_ < limits_.tokens ? limits_.tokens - tokens_
+                                      : 0;
+  }
   /// `held`: the rows (or submodels) held now.
   bool rows(std::uint64_t held) {
     if (limits_.rows != 0 && held > limits_.rows) pass(Limit::kRows);
@@ -100,7 +113,7 @@ class Budget {
 
   Limits limits_;
   StopRequest* stop_;
-  std::uint64_t lines_ = 0, bytes_ = 0, opens_ = 0;
+  std::uint64_t lines_ = 0, bytes_ = 0, opens_ = 0, tokens_ = 0;
   Limit past_ = Limit::kNone;
   mutable unsigned checks_ = 0;  // the stop is polled every kPollEvery checks
 };

@@ -63,12 +63,14 @@ struct Zapis {
 
 class Pojazd {
  public:
-  Pojazd(const std::string& kat, const std::string& mmd, const OpcjeAnalizy& opcje, Srodowisko& env)
+  Pojazd(const std::string& kat, const std::string& mmd, const OpcjeAnalizy& opcje, Srodowisko& env,
+         Budget& budget)
       : kat_(kat),
         mmd_(mmd),
         opcje_(opcje),
         env_(env),
-        pliki_(env.fs, kat + mmd, env.warnings, zrodla_, env.budget) {}
+        budget_(budget),
+        pliki_(env.fs, kat + mmd, env.warnings, zrodla_, budget) {}
 
   std::vector<Uwaga> czytaj() {
     if (!pliki_.pojazd()) return {};
@@ -268,7 +270,15 @@ class Pojazd {
   }
 
   // One lookup of the models part in the main model.
+  // Each lookup counts against the budget's rows; past them the reading stops.
+  // (A vehicle cut short by another limit still looks up what was read.)
+  bool wyszukanie() {
+    budget_.rows(++wyszukan_);
+    return wyszukan_ <= budget_.limits().rows && !budget_.stopped();
+  }
+
   void w_glownym(std::string_view nazwa, std::string_view klucz, sim::Pozycja z, bool zglaszane) {
+    if (!wyszukanie()) return;
     if (!glowny_.model) {
       if (!brak_glownego_zgloszony_) {
         brak_glownego_zgloszony_ = true;
@@ -502,6 +512,7 @@ class Pojazd {
     Token t;
     if (!tk.nastepny(t) || !t.jest("analog") || !k.miejsce.model || !sprawdzane) return;
     z.wyszukal = true;
+    if (!wyszukanie()) return;
     for (const char* reka : {"ClockShand", "ClockMhand", "ClockHhand"})
       if (k.miejsce.model->znajdz_ascii(reka) == Model::npos)
         z.uwagi.push_back(brak_submodelu(k.numer, k.miejsce, reka, klucz, z.pozycja));
@@ -542,6 +553,7 @@ class Pojazd {
     }
     if (!sprawdzane || sim::Token{cel, {}, cel_w_cudzyslowie}.jest("none")) return;
     z.wyszukal = true;
+    if (!wyszukanie()) return;
     // In the cab model when the cab has one, else in the low-poly interior.
     const Miejsce& w = k.miejsce.model ? k.miejsce : niski_;
     if (w.model && w.model->znajdz_ascii(tekst(cel)) == Model::npos)
@@ -559,6 +571,7 @@ class Pojazd {
   void szukaj_wskaznika(const std::string& nazwa, const std::string& klucz, const Kabina& k,
                         Zapis& z) {
     z.wyszukal = true;
+    if (!wyszukanie()) return;
     const std::array<const Miejsce*, 2> kolejnosc = {&k.miejsce, &niski_};
     const Miejsce* pierwszy = pierwszy_wczytany(kolejnosc);
     if (!pierwszy) return;
@@ -573,6 +586,7 @@ class Pojazd {
   void szukaj_lampki(const std::string& nazwa, const std::string& klucz, const Kabina& k,
                      Zapis& z) {
     z.wyszukal = true;
+    if (!wyszukanie()) return;
     const std::array<const Miejsce*, 3> kolejnosc = {&k.miejsce, &niski_, &glowny_};
     const Miejsce* pierwszy = pierwszy_wczytany(kolejnosc);
     if (!pierwszy) return;
@@ -612,7 +626,9 @@ class Pojazd {
   const OpcjeAnalizy& opcje_;
   Srodowisko& env_;
   WpisyMmd zrodla_;  // the included files, as Zrodlo names them
+  Budget& budget_;
   sim::PlikiPojazdu pliki_;
+  std::uint64_t wyszukan_ = 0;  // lookups made, within the budget's rows
   std::vector<Uwaga> uwagi_;
   // What the models pass ends with.
   Miejsce glowny_;
@@ -625,10 +641,10 @@ class Pojazd {
 
 std::vector<Uwaga> uwagi_symulatora(const std::string& kat, const std::string& mmd,
                                     const OpcjeAnalizy& opcje, Srodowisko& env) {
-  env.budget.start();
-  std::vector<Uwaga> uwagi = Pojazd(kat, mmd, opcje, env).czytaj();
-  if (env.budget.past() != Budget::Limit::kNone && !env.budget.stopped() && env.warnings)
-    env.warnings->warning(warning_past_budget(kat + mmd, env.budget));
+  Budget budget(kVehicleLimitsSymulatora, env.budget.stop_request());
+  std::vector<Uwaga> uwagi = Pojazd(kat, mmd, opcje, env, budget).czytaj();
+  if (budget.past() != Budget::Limit::kNone && !budget.stopped() && env.warnings)
+    env.warnings->warning(warning_past_budget(kat + mmd, budget));
   return uwagi;
 }
 

@@ -122,23 +122,30 @@ void kawalki(std::string_view raw, unsigned podzial, Out&& out) {
   flush();
 }
 
-// Every (pN) of `t` put in from `wartosci`: the N-th value, or "none".
-std::string z_parametrami(std::string_view t, const std::vector<std::string>& wartosci) {
+// Every (pN) of `t` put in from `wartosci`: the N-th value, or "none"; at
+// most kLongestHeld bytes, what they add charged to `budget` (`starczylo`
+// false once it has no more).
+std::string z_parametrami(std::string_view t, const std::vector<std::string>& wartosci,
+                          Budget& budget, bool& starczylo) {
   std::string out;
   std::size_t done = 0;
-  for (std::size_t at = t.find("(p"); at != std::string_view::npos; at = t.find("(p", at + 1)) {
+  auto append = [&](std::string_view piece) {
+    out.append(piece.substr(0, kLongestHeld - out.size()));
+  };
+  for (std::size_t at = t.find("(p"); at != std::string_view::npos && out.size() < kLongestHeld;
+       at = t.find("(p", at + 1)) {
     const std::size_t close = t.find(')', at + 2);
     if (close == std::string_view::npos) break;
     const int n = jako_int(t.substr(at + 2, close - at - 2));
-    out.append(t.substr(done, at - done));
-    out += n >= 1 && static_cast<std::size_t>(n) <= wartosci.size()
-               ? wartosci[static_cast<std::size_t>(n) - 1]
-               : std::string("none");
+    append(t.substr(done, at - done));
+    append(n >= 1 && static_cast<std::size_t>(n) <= wartosci.size()
+               ? std::string_view(wartosci[static_cast<std::size_t>(n) - 1])
+               : std::string_view("none"));
     done = close + 1;
     at = close;
   }
-  out.append(t.substr(done));
-  if (out.size() > kLongestHeld) out.resize(kLongestHeld);
+  if (out.size() < kLongestHeld) append(t.substr(done));
+  if (out.size() > t.size() && !budget.bytes(out.size() - t.size())) starczylo = false;
   return out;
 }
 
@@ -230,8 +237,9 @@ const PlikTokenow* PlikiPojazdu::wczytaj(const std::string& sciezka, bool pojazd
   std::optional<BudgetedFile> file;
   if (opened) file.emplace(std::move(opened), budget_);
   p->sciezka = sciezka;
-  const bool read = file && read_all(*file, p->bajty, budget_.bytes_left());
-  if (file && file->cut()) budget_.pass(Budget::Limit::kBytes);
+  const std::uint64_t most = budget_.bytes_left();
+  const bool read = file && read_all(*file, p->bajty, most);
+  if (file && (file->cut() || file->size() > most)) budget_.pass(Budget::Limit::kBytes);
   if (!read) {
     if (warnings_) warnings_->warning(warning_cannot_read(sciezka));
     if (pojazd) nieczytelny_ = true;
@@ -241,13 +249,11 @@ const PlikTokenow* PlikiPojazdu::wczytaj(const std::string& sciezka, bool pojazd
     zrodla_.pliki.push_back(sciezka);
     p->numer = static_cast<std::uint32_t>(zrodla_.pliki.size());
   }
-  std::size_t zostalo = kNajwiecejTokenow - tokenow_;
-  const bool byl_za_duzy = za_duzo_;
-  tnij(*p, zostalo, za_duzo_);
-  tokenow_ = kNajwiecejTokenow - zostalo;
-  if (za_duzo_ && !byl_za_duzy && warnings_)
-    warnings_->warning("Pojazd ma więcej niż " + std::to_string(kNajwiecejTokenow) +
-                       " słów; dalsze pominięto: " + sciezka);
+  const std::uint64_t mozna = budget_.tokens_left();
+  std::size_t zostalo = static_cast<std::size_t>(std::min<std::uint64_t>(mozna, SIZE_MAX));
+  bool za_duzo = false;
+  tnij(*p, zostalo, za_duzo);
+  budget_.tokens(mozna - zostalo + (za_duzo ? 1 : 0));
   pliki_.push_back(std::move(p));
   return pliki_.back().get();
 }
@@ -277,6 +283,9 @@ Tokeny::Ramka* Tokeny::biezaca() {
 
 bool Tokeny::surowy(std::string_view& tekst, Pozycja& z, unsigned podzial) {
   cudzyslow_ = false;
+  // What (pN) adds past the budget, or a run asked to stop, ends the reading;
+  // tokens cut within it are read to their end.
+  if (!starczylo_ || pliki_.budget().stopped()) return false;
   if (kawalek_ < kawalki_.size()) {
     cudzyslow_ = kawalki_cudzyslow_[kawalek_];
     tekst = kawalki_[kawalek_++];
@@ -297,7 +306,8 @@ bool Tokeny::surowy(std::string_view& tekst, Pozycja& z, unsigned podzial) {
       kawalki_cudzyslow_.clear();
       kawalek_ = 0;
       kawalki(raw, tnie ? podzial : kZwykly, [&](std::string piece, bool quoted) {
-        kawalki_.push_back(parametry ? z_parametrami(piece, *w) : std::move(piece));
+        kawalki_.push_back(parametry ? z_parametrami(piece, *w, pliki_.budget(), starczylo_)
+                                     : std::move(piece));
         kawalki_cudzyslow_.push_back(quoted);
       });
       if (kawalki_.empty()) continue;
@@ -381,6 +391,7 @@ bool Tokeny::szukaj(std::initializer_list<std::string_view> slowa, Token& t, std
     dlugosci |= s.size() < 64 ? std::uint64_t{1} << s.size() : 0;
   constexpr std::uint8_t kRobione = PlikTokenow::kCudzyslow | PlikTokenow::kParametr;
   for (;;) {
+    if (!starczylo_ || pliki_.budget().stopped()) return false;
     // What is waiting, and tokens whose text must be made, the usual way.
     if (oddany_ || kawalek_ < kawalki_.size()) {
       if (!nastepny(t)) return false;

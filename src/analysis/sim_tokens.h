@@ -63,10 +63,6 @@ struct Pozycja {
 /// The files of one vehicle, each read and cut into tokens once.
 class PlikiPojazdu {
  public:
-  /// At most this many tokens of one vehicle are read (far more than any
-  /// real vehicle has); the rest is passed over with a warning.
-  static constexpr std::size_t kNajwiecejTokenow = 1u << 20;
-
   /// Every file is read, and every include opened, within `budget`.
   PlikiPojazdu(FileSystem& fs, const std::string& sciezka, WarningSink* warnings, WpisyMmd& zrodla,
                Budget& budget);
@@ -91,8 +87,6 @@ class PlikiPojazdu {
   Budget& budget_;
   std::vector<std::unique_ptr<PlikTokenow>> pliki_;
   const PlikTokenow* pojazd_ = nullptr;
-  std::size_t tokenow_ = 0;
-  bool za_duzo_ = false;
   bool nieczytelny_ = false;
 };
 
@@ -159,6 +153,7 @@ class Tokeny {
   Pozycja pozycja_kawalkow_;
   std::vector<char> kawalki_cudzyslow_;  // whether each piece held a quote
   bool cudzyslow_ = false;               // ... the one surowy gave last
+  bool starczylo_ = true;                // what (pN) added stayed within the budget
   std::string tekst_;                    // a token whose text had to be made
   bool oddany_ = false;
   Token ostatni_;

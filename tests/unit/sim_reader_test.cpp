@@ -410,5 +410,40 @@ TEST(SimulatorRules, BoundedWhateverTheFileHolds) {
                                      " prosi o 2147483647 submodeli; sprawdzono pierwsze 1000."});
 }
 
+// A vehicle past the simulator's reader's budget keeps what was read within
+// it, with one warning naming the file and the limit.
+TEST(SimulatorRules, OneVehiclesWorkIsBounded) {
+  std::string tokens = "models: m.t3d animations: 2 -1 animwheelprefix: kolo ";
+  for (int i = 0; i < 1'100'000; ++i) tokens += "x ";
+  std::string lookups = "models: m.t3d\r\nanimations: 1000 -1\r\n";
+  for (int i = 0; i < 300; ++i) lookups += "animwheelprefix: kolo\r\n";
+  const std::string bytes = crlf({"models: m.t3d", "animations: 2 -1"}) +
+                            std::string(9 << 20, ';') + crlf({"animwheelprefix: kolo"});
+  struct Case {
+    const char* what;
+    std::string mmd;
+    std::size_t lines;
+    std::string limit;
+  };
+  const std::vector<Case> cases = {
+      {"tokens", tokens, 1, "1000000 słów"},
+      {"lookups", lookups, 199'800, "200000 wyszukań submodeli"},
+      {"bytes", bytes, 0, "8 MiB tekstu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem fs;
+    fs.add_file(kMmd, c.mmd);
+    fs.add_file(kKat + "m.t3d", t3d({"kolo1"}));
+    ModelCache cache;
+    RecordingWarnings warnings;
+    Srodowisko env{fs, test::cp1250(), cache, &warnings};
+    const OpcjeAnalizy opcje{true, {}, kDane, Reguly::kSymulator};
+    EXPECT_EQ(uwagi_mmd(kKat, "lok.mmd", opcje, env).size(), c.lines);
+    EXPECT_EQ(warnings.texts, std::vector<std::string>{"Przekroczony limit " + c.limit +
+                                                       "; dalsza część pominięta: " + kMmd});
+  }
+}
+
 }  // namespace
 }  // namespace kirsal
