@@ -142,7 +142,7 @@ struct SpareWpisy final : ThreadSpare {
 
 std::vector<Uwaga> uwagi_mmd(const std::string& kat, const std::string& mmd,
                              const OpcjeAnalizy& opcje, Srodowisko& env) {
-  thread_local SpareWpisy spare;
+  SpareWpisy& spare = ThreadSpare::kept<SpareWpisy>();
   WpisyMmd& w = spare.w;
   czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings, w);
   std::vector<Uwaga> uwagi = sprawdz_wpisy_mmd(kat, mmd, w, opcje, env);

@@ -46,12 +46,14 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
   const T3dIncludes includes{fs, sciezka_dostepu, path, warnings};
   ParsedModel parsed;
   try {
-    parsed = binary                   ? parsuj_e3d(*file, codec)
+    parsed = binary                    ? parsuj_e3d(*file, codec)
              : sciezka_dostepu.empty() ? parsuj_t3d(*file, codec)
-                                      : parsuj_t3d(*file, codec, includes);
+                                       : parsuj_t3d(*file, codec, includes);
   } catch (const std::bad_alloc&) {
-    // There, but more than this machine can hold: unreadable like any other.
-    parsed.read_error = true;
+    // More than the memory left can hold: named, and its vehicle yields
+    // nothing, or is read again by a run that can free some.
+    if (warnings) warnings->warning(warning_out_of_memory(path));
+    throw;
   }
   if (parsed.read_error) {
     if (warnings) warnings->warning(warning_cannot_read(path));
@@ -123,10 +125,7 @@ struct FolderModels final : ThreadSpare {
   }
 };
 
-FolderModels& folder_models() {
-  thread_local FolderModels models;
-  return models;
-}
+FolderModels& folder_models() { return ThreadSpare::kept<FolderModels>(); }
 
 }  // namespace
 

@@ -259,6 +259,7 @@ int cli_main(int argc, char** argv) {
     case RunStatus::kStopped:
       return 1;
     case RunStatus::kResultFileError:
+    case RunStatus::kOutOfMemory:
       return 2;
   }
   return 2;

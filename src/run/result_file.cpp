@@ -23,14 +23,14 @@ std::string result_fault_message(ResultFault fault, const std::string& path) {
 std::string temporary_result_path(const std::string& path) { return path + ".kirsal.tmp"; }
 
 ResultFile::ResultFile(FileSystem& fs, const Codec& codec, std::string path)
-    : fs_(fs), codec_(codec), path_(std::move(path)), temporary_(temporary_result_path(path_)) {
+    : fs_(fs), codec_(codec), path_(std::move(path)) {
   // Only a file is replaced or removed: a folder, pipe or device named as
   // the result is left alone.
   if (fs_.exists(path_) && !fs_.file_length(path_)) {
     fault_ = ResultFault::kCannotCreate;
     return;
   }
-  OutputAttempt attempt = fs_.create_locked(temporary_);
+  OutputAttempt attempt = fs_.create_locked(temporary_result_path(path_));
   file_ = std::move(attempt.file);
   if (!file_) fault_ = attempt.held_elsewhere ? ResultFault::kInUse : ResultFault::kCannotCreate;
 }
@@ -39,8 +39,7 @@ ResultFile::~ResultFile() { discard(); }
 
 void ResultFile::discard() {
   if (!file_) return;
-  // Removed while still locked, so that no other run takes it meanwhile.
-  (void)fs_.delete_file(temporary_);
+  (void)file_->remove();
   file_.reset();
 }
 

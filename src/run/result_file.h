@@ -55,7 +55,6 @@ class ResultFile {
   FileSystem& fs_;
   const Codec& codec_;
   std::string path_;
-  std::string temporary_;
   std::unique_ptr<OutputFile> file_;
   ResultFault fault_ = ResultFault::kNone;
   bool written_ = false;  // a line is in the temporary file

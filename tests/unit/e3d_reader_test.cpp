@@ -45,7 +45,8 @@ void run_binary(const std::vector<BinaryCase>& cases) {
     SCOPED_TRACE(c.what);
     FakeFileSystem fs;
     fs.add_file(kKat + "m.e3d", c.bytes);
-    fs.add_file(kKat + "m.t3d", "name: z_tekstu\r\n");  // never read while the binary form is accepted
+    fs.add_file(kKat + "m.t3d",
+                "name: z_tekstu\r\n");  // never read while the binary form is accepted
     EXPECT_EQ(read(fs, "m.t3d"), c.expected);
   }
 }
