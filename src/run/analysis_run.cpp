@@ -279,7 +279,7 @@ void analyse_all(const RunState& state, FileSystem& fs, const Codec& codec,
                            ? warning_out_of_memory(path)
                            : warning_cannot_read(path));
     for (const Uwaga& u : r.uwagi) {
-      if (!result.dopisz_wynik(linia_wyniku(u))) {
+      if (!result.dopisz_wynik(wiersz_wyniku(u, codec))) {
         write_failed = true;
         break;
       }

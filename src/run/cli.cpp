@@ -56,14 +56,15 @@ struct CliOptions {
 
 class StderrMessages : public MessageSink {
  public:
-  explicit StderrMessages(std::string ini) : ini_(std::move(ini)) {}
+  StderrMessages(std::string ini, const Codec& codec) : ini_(std::move(ini)), codec_(codec) {}
   void show_message(const std::string& text) override {
     // The configuration file may be another one than kirsal.ini: say which.
-    write_stderr(terminal_safe(text == kMsgBrakIni ? text + ": " + ini_ : text) + "\n");
+    write_stderr(shown_text(text == kMsgBrakIni ? text + ": " + ini_ : text, codec_) + "\n");
   }
 
  private:
   std::string ini_;
+  const Codec& codec_;
 };
 
 class SilentMessages : public MessageSink {
@@ -73,7 +74,7 @@ class SilentMessages : public MessageSink {
 
 class TerminalObserver : public RunObserver {
  public:
-  explicit TerminalObserver(bool progress) : progress_(progress) {}
+  TerminalObserver(bool progress, const Codec& codec) : progress_(progress), codec_(codec) {}
   void set_phase(const std::string& text) override {
     if (progress_ && !text.empty() && text != phase_) {
       clear_line();
@@ -88,16 +89,16 @@ class TerminalObserver : public RunObserver {
   bool stop_requested() override { return interrupt_signal() != 0; }
   void warning(const std::string& text) override {
     clear_line();
-    write_stderr(terminal_safe(text) + "\n");
+    write_stderr(shown_text(text, codec_) + "\n");
   }
   void error(const std::string& text) override {
     clear_line();
-    write_stderr(terminal_safe(text) + "\n");
+    write_stderr(shown_text(text, codec_) + "\n");
   }
   void progress(std::size_t done, std::size_t total) override {
     if (!progress_) return;
     std::string line = "\r[" + std::to_string(done) + "/" + std::to_string(total) + "] ";
-    line += terminal_safe(file_);
+    line += shown_text(file_, codec_);
     line.resize(cut_at_character(line, 200).size());
     line += "\x1b[K";
     write_stderr(line);
@@ -111,6 +112,7 @@ class TerminalObserver : public RunObserver {
     shown_ = false;
   }
   bool progress_;
+  const Codec& codec_;
   bool shown_ = false;
   std::string phase_;
   std::string file_;
@@ -189,7 +191,7 @@ int cli_main(int argc, char** argv) {
   const std::string folder = program_folder();
   const std::string ini = o.config.empty() ? folder + kSeparator + "kirsal.ini" : o.config;
   RunState state;
-  StderrMessages messages(ini);
+  StderrMessages messages(ini, *codec);
   SilentMessages silent;
   // With --data the configuration only gives the skipped cab prefixes, when there is one.
   const bool own_data = o.data.has_value();
@@ -241,7 +243,7 @@ int cli_main(int argc, char** argv) {
   run.targets = o.targets;
   run.last_in_process = true;
   const auto collation = Collation::for_user_locale();
-  TerminalObserver observer(!o.quiet && stderr_is_terminal());
+  TerminalObserver observer(!o.quiet && stderr_is_terminal(), *codec);
   catch_interrupts();
   const RunOutcome outcome = wykonaj_analize(state, fs, *codec, *collation, observer, run);
   // An interrupt after the last file leaves a whole result and changes nothing.

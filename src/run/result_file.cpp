@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "run/terminal_text.h"
+
 namespace kirsal {
 
 std::string result_fault_message(ResultFault fault, const std::string& path) {
@@ -18,6 +20,13 @@ std::string result_fault_message(ResultFault fault, const std::string& path) {
       return "Nie można usunąć starego pliku wyniku: " + path;
   }
   return {};
+}
+
+std::string wiersz_wyniku(const Uwaga& u, const Codec& codec) {
+  Uwaga shown = u;
+  for (std::string* field : {&shown.kat, &shown.mmd, &shown.model, &shown.submodel, &shown.klucz})
+    *field = written_text(*field, codec);
+  return linia_wyniku(shown);
 }
 
 std::string temporary_result_path(const std::string& path) { return path + ".kirsal.tmp"; }

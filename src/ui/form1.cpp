@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "run/analysis_run.h"
 #include "run/startup.h"
+#include "run/terminal_text.h"
 #include "ui/fonts.h"
 #include "ui/frmhelp.h"
 #include "ui/twips.h"
@@ -118,6 +119,7 @@ void Form1::analiza() {
   biezace_ = {};
   biezace_.plik_wyniku = state_.plik_wyniku;
   biezace_.sciezka_dostepu = state_.sciezka_dostepu;
+  biezace_.codec = &*codec_;
   if (wyniki_) wyniki_->poczatek_analizy();
   RunOptions run_options;
   run_options.pomijaj_identyczne = check1_->isChecked();
@@ -163,13 +165,14 @@ void Form1::pokaz_komunikat(QWidget* parent, const QString& text) {
 }
 
 void Form1::show_message(const std::string& text) {
-  pokaz_komunikat(isVisible() ? this : nullptr, QString::fromStdString(text));
+  pokaz_komunikat(isVisible() ? this : nullptr,
+                  QString::fromStdString(codec_ ? shown_text(text, *codec_) : terminal_safe(text)));
 }
 
 void Form1::set_phase(const std::string& text) { label1_->setText(QString::fromStdString(text)); }
 
 void Form1::set_current_file(const std::string& text) {
-  label2_->setText(QString::fromStdString(text));
+  label2_->setText(QString::fromStdString(shown_text(text, *codec_)));
 }
 
 void Form1::process_events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

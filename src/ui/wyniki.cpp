@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "platform/file_system.h"
+#include "run/terminal_text.h"
 #include "ui/widgets.h"
 
 namespace kirsal::ui {
@@ -225,7 +226,7 @@ void OknoWynikow::pokaz_wyniki(WynikiRunu wyniki) {
     naglowek_ostrzezen_->setText(
         QStringLiteral("Ostrzeżenia (%1), na przykład pliki, których nie udało się odczytać:")
             .arg(wyniki_.ostrzezenia.size()));
-    for (const auto& w : wyniki_.ostrzezenia) ostrzezenia_->addItem(QString::fromStdString(w));
+    for (const auto& w : wyniki_.ostrzezenia) ostrzezenia_->addItem(pokazany(w));
     naglowek_ostrzezen_->show();
     ostrzezenia_->show();
   }
@@ -243,8 +244,13 @@ QString OknoWynikow::pokazana_sciezka(const Uwaga& u) const {
   const std::string path = u.sciezka_pojazdu();
   const std::string& dane = wyniki_.sciezka_dostepu;
   if (!dane.empty() && path.size() > dane.size() && path.compare(0, dane.size(), dane) == 0)
-    return QString::fromStdString(path.substr(dane.size()));
-  return QString::fromStdString(path);
+    return pokazany(path.substr(dane.size()));
+  return pokazany(path);
+}
+
+QString OknoWynikow::pokazany(const std::string& text) const {
+  return QString::fromStdString(wyniki_.codec ? shown_text(text, *wyniki_.codec)
+                                              : terminal_safe(text));
 }
 
 void OknoWynikow::wypelnij() {
@@ -258,9 +264,8 @@ void OknoWynikow::wypelnij() {
   const QString tekst = szukaj_->text().trimmed();
 
   auto kolumny = [&](const Uwaga& u) {
-    return QStringList{pokazana_sciezka(u), QString::fromStdString(u.model),
-                       QString::fromStdString(u.submodel), QString::fromStdString(u.klucz),
-                       tekst_rodzaju(u.rodzaj)};
+    return QStringList{pokazana_sciezka(u), pokazany(u.model), pokazany(u.submodel),
+                       pokazany(u.klucz), tekst_rodzaju(u.rodzaj)};
   };
   struct Grupa {
     std::size_t uwagi = 0;
@@ -290,7 +295,7 @@ void OknoWynikow::wypelnij() {
     const Uwaga& u = wyniki_.uwagi[i];
     auto* item = new QTreeWidgetItem(kolumny(u));
     item->setData(kPlik, kIndeks, static_cast<qlonglong>(i));
-    item->setToolTip(kPlik, QString::fromStdString(u.sciezka_pojazdu()));
+    item->setToolTip(kPlik, pokazany(u.sciezka_pojazdu()));
     Grupa& g = grupy[klucze_grup_[i]];
     if (g.uwagi < 2) {
       wiersze.append(item);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/uwaga.h"
+#include "platform/text.h"
 
 class QComboBox;
 class QLabel;
@@ -27,6 +28,9 @@ struct WynikiRunu {
   std::vector<std::string> ostrzezenia;  // unreadable files and the like
   std::string plik_wyniku;
   std::string sciezka_dostepu;  // the vehicle paths are shown below it
+  /// The code page a name that is not UTF-8 is read in; null: such bytes are
+  /// shown escaped.
+  const Codec* codec = nullptr;
 };
 
 /// Opens a file or a folder with the system's program for it.
@@ -76,6 +80,8 @@ class OknoWynikow : public QWidget {
   void wypelnij();
   void aktywowano(QTreeWidgetItem* item);
   QString pokazana_sciezka(const Uwaga& u) const;
+  /// A name or message as the window shows it: control characters escaped.
+  QString pokazany(const std::string& text) const;
 
   Otwieracz otworz_;
   WynikiRunu wyniki_;

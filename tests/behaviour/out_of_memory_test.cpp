@@ -154,9 +154,8 @@ TEST(OutOfMemory, AnAllocationThatFailsAnywhere) {
       // Every allocation of the sequential run, and a spread of them for the others.
       const long step = (jobs == 1 && how == Mode::kOne) ? 1 : std::max(1L, allocations / 150);
       for (long at = 0; at < allocations; at += step) {
-        SCOPED_TRACE(testing::Message() << "allocation " << at << " of " << allocations
-                                        << ", mode " << static_cast<int>(how) << ", jobs "
-                                        << jobs);
+        SCOPED_TRACE(testing::Message() << "allocation " << at << " of " << allocations << ", mode "
+                                        << static_cast<int>(how) << ", jobs " << jobs);
         const Outcome r = run(jobs, at, how);
         EXPECT_FALSE(r.temporary_left);
         if (r.outcome.status == RunStatus::kOutOfMemory) {

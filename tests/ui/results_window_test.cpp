@@ -113,6 +113,34 @@ class ResultsWindowTest : public QObject {
     QCOMPARE(kirsal::ui::tekst_licznika(uwagi, pliki), text);
   }
 
+  void rowsShowNamesAsTheResultFileDoes() {
+    // Control characters escaped, so that a row is one line; a folder name
+    // in Windows-1250 bytes read in the code page. Opening still takes the
+    // folder as it is on the disk.
+    QString opened;
+    OknoWynikow okno([&](const QString& path) { opened = path; });
+    WynikiRunu w;
+    w.sciezka_dostepu = "/gry/";
+    w.codec = &kirsal::test::cp1250();
+    w.uwagi = {
+        uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/\x1b[31m/", "a\r\nb.mmd", "m\x07.t3d",
+              "drzwi\x1b]0;X", "ruch\x7f:"),
+        uwaga(RodzajUwagi::kBrakModeluGlownego, "/gry/Dynamic/\xa3\xf3\x64\x9f/", "c.mmd", "")};
+    w.ostrzezenia = {"Nie można odczytać pliku: /gry/Dynamic/\xa3\xf3\x64\x9f/\x1b.t3d"};
+    okno.pokaz_wyniki(w);
+    QTreeWidget* t = okno.tabela();
+    QCOMPARE(t->topLevelItemCount(), 2);
+    QCOMPARE(columns(t->topLevelItem(0)),
+             (QStringList{"Dynamic/\\x1b[31m/a\\x0d\\x0ab.mmd", "m\\x07.t3d", "drzwi\\x1b]0;X",
+                          "ruch\\x7f:", "Brak submodelu"}));
+    QCOMPARE(t->topLevelItem(1)->text(0), QStringLiteral("Dynamic/Łódź/c.mmd"));
+    QCOMPARE(okno.ostrzezenia()->item(0)->text(),
+             QStringLiteral("Nie można odczytać pliku: /gry/Dynamic/Łódź/\\x1b.t3d"));
+    t->setCurrentItem(t->topLevelItem(0));
+    QTest::keyClick(t, Qt::Key_Return);
+    QCOMPARE(opened, QString::fromStdString("/gry/Dynamic/\x1b[31m/"));
+  }
+
   void rowsKeepTheResultOrderAndGroupOneModelsFault() {
     OknoWynikow okno([](const QString&) {});
     okno.pokaz_wyniki(szesc_uwag());

@@ -355,7 +355,7 @@ bool write_findings(Srodowisko& env, const std::string& kat, const std::vector<s
   ResultFile result(env.fs, env.codec, path);
   for (const auto& mmd : mmds)
     for (const Uwaga& u : uwagi_mmd(kat, mmd, opcje, env))
-      if (!result.dopisz_wynik(linia_wyniku(u))) return false;
+      if (!result.dopisz_wynik(wiersz_wyniku(u, env.codec))) return false;
   return result.commit() == ResultFault::kNone;
 }
 
