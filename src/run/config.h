@@ -13,11 +13,16 @@ namespace kirsal {
 inline constexpr const char* kMsgBrakIni = "Brak pliku kirsal.ini";
 inline constexpr const char* kMsgPustyIni = "Plik kirsal.ini jest pusty.";
 inline constexpr const char* kMsgBrakDynamic = "Brak podkatalogu DYNAMIC.";
+inline constexpr const char* kMsgIniUtf16 =
+    "Plik kirsal.ini jest zapisany w kodowaniu UTF-16, którego program nie czyta. Zapisz go "
+    "w kodowaniu ANSI lub UTF-8: w Notatniku wybierz \"Zapisz jako\" i w polu \"Kodowanie\" "
+    "wskaż ANSI albo UTF-8.";
 /// The message for a data folder without "Dynamic", naming the folder tried.
 std::string msg_brak_dynamic(const std::string& sciezka_dostepu);
 
 /// Reads the configuration file `plik_ini` (in the code page, or UTF-8 when it
-/// starts with the byte order mark or is UTF-8 text beyond ASCII) into state.sciezka_dostepu and
+/// starts with the byte order mark or is UTF-8 text beyond ASCII; UTF-16 is
+/// refused with a message) into state.sciezka_dostepu and
 /// state.poczatki_kabin; shows at most one message. Returns true when a
 /// message was shown.
 bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, const Codec& codec,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kirsal-cli's guards that only a POSIX system shows this way: one vehicle
 # reached by two paths, a result file locked by another process or killed
-# while it writes, a result that is a link to a vehicle file, several
+# while it writes, a result that is a link to a vehicle file, included files
+# that are pipes, folders or devices, many workers in little memory, several
 # spellings of Dynamic side by side, a stderr that nobody reads.
 #   run_guards.sh CLI WORK_DIR
 set -u
@@ -73,6 +74,18 @@ expect 2 "Plik wyniku nie może leżeć w folderze danych symulatora: link.txt" 
 expect 2 "Plik wyniku ma kilka nazw (dowiązania twarde) i może być plikiem z folderu danych symulatora: hard.txt" -- \
   --config dane2.ini --result hard.txt
 [ "$(cat dane2/Dynamic/a/a.mmd)" = "$vehicle" ] && [ -L link.txt ] || { echo "a linked vehicle file changed"; fail=1; }
+
+# Included files that are a pipe (which nobody writes: opened, it would hold the run), a folder
+# or a device cannot be read; they are not missing.
+mkdir -p dane6/Dynamic/v && printf '[sciezka_dostepu]\r\ndane6\r\n' > dane6.ini
+mkfifo dane6/Dynamic/v/rura.inc dane6/rura.t3d && mkdir dane6/Dynamic/v/folder.inc
+ln -s /dev/null dane6/Dynamic/v/urzadzenie.inc
+printf 'cab1model: k.t3d\r\ninclude rura.inc end\r\ninclude folder.inc end\r\ninclude urzadzenie.inc end\r\nruch: a mov 1\r\nruch: b mov 1\r\n' > dane6/Dynamic/v/v.mmd
+printf 'name: a\r\ninclude rura.t3d end\r\n' > dane6/Dynamic/v/k.t3d
+expect 1 "$(for f in Dynamic/v/rura.inc Dynamic/v/folder.inc Dynamic/v/urzadzenie.inc rura.t3d; do
+              echo "Nie można odczytać pliku: dane6/$f"; done)" -- --config dane6.ini --result w6.txt
+[ "$(cat w6.txt)" = $'Plik: dane6/Dynamic/v/v.mmd Plik t3d: k.t3d Brak submodelu: b z wpisu mmd: ruch:\r' ] ||
+  { echo "includes that cannot be read gave:"; cat w6.txt; fail=1; }
 
 # Many workers in little memory (ulimit -v): never a crash. The run ends with the whole result,
 # or with vehicle files dropped and named in warnings (never a line the whole run has not; with
