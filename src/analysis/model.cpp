@@ -60,8 +60,11 @@ void build_once(std::atomic<bool>& built, std::mutex& mutex, Build&& build) {
 // The lookups of one model, each built by the first vehicle that asks it.
 struct Model::Lookups {
   std::mutex building;
-  std::atomic<bool> by_name_built{false}, by_prefix_built{false};
+  std::atomic<bool> by_name_built{false}, by_prefix_built{false}, by_ascii_built{false};
   NameTable by_name;
+  // The names with A-Z lowered, which keeps their lengths: they end where the names do.
+  std::string ascii_lowered;
+  NameTable by_ascii;
   // The submodels by folded name, each with the name's first eight bytes.
   struct Keyed {
     std::uint64_t head;
@@ -179,6 +182,43 @@ inline const Model::Lookups& Model::lookups_by_name() const {
 inline const Model::Lookups& Model::lookups_by_prefix() const {
   if (!lookups_->by_prefix_built.load(std::memory_order_acquire)) build_by_prefix();
   return *lookups_;
+}
+
+void Model::build_by_ascii() const {
+  Lookups& l = *lookups_;
+  build_once(l.by_ascii_built, l.building, [&] {
+    l.ascii_lowered = nazwy_;
+    for (char& c : l.ascii_lowered)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    auto lowered_of = [&](std::size_t i) { return kawalek(l.ascii_lowered, koniec_, i); };
+    l.by_ascii.reset(liczba());
+    for (std::size_t i = 0; i < liczba(); ++i) l.by_ascii.find_or_add(lowered_of(i), i, lowered_of);
+  });
+}
+
+std::size_t Model::znajdz_ascii(std::string_view nazwa) const {
+  if (!lookups_ || pusty()) return npos;
+  if (nazwa.empty()) return 0;
+  if (!lookups_->by_ascii_built.load(std::memory_order_acquire)) build_by_ascii();
+  const Lookups& l = *lookups_;
+  char short_name[64];
+  std::string long_name;
+  std::string_view q;
+  if (nazwa.size() <= sizeof short_name) {
+    for (std::size_t i = 0; i < nazwa.size(); ++i) {
+      const char c = nazwa[i];
+      short_name[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    q = std::string_view(short_name, nazwa.size());
+  } else {
+    long_name.assign(nazwa);
+    for (char& c : long_name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    q = long_name;
+  }
+  const std::size_t sub =
+      l.by_ascii.find(q, [&](std::size_t i) { return kawalek(l.ascii_lowered, koniec_, i); });
+  return sub == NameTable::kNone ? npos : sub;
 }
 
 bool Model::ma_poczatek(std::string_view prefiks) const {

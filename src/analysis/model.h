@@ -54,6 +54,10 @@ class Model {
   std::size_t znajdz(std::string_view nazwa) const;
   /// Whether a submodel's name, case-folded, begins with `prefiks` case-folded.
   bool ma_poczatek(std::string_view prefiks) const;
+  /// The first submodel whose name is `nazwa` ignoring the case of A-Z only,
+  /// as the simulator compares them; an empty name finds the first
+  /// submodel. npos when there is none.
+  std::size_t znajdz_ascii(std::string_view nazwa) const;
 
  private:
   friend class DistinctNames;
@@ -67,6 +71,7 @@ class Model {
   const Lookups& lookups_by_prefix() const;
   void build_by_name() const;
   void build_by_prefix() const;
+  void build_by_ascii() const;
 
   std::string nazwy_;
   std::vector<std::size_t> koniec_;

@@ -66,22 +66,29 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
 
 namespace {
 
+// A model file read through the run's cache: each is read once per run.
+std::shared_ptr<const Model> wczytany(Srodowisko& env, const std::string& path, bool binary,
+                                      const OpcjeAnalizy& opcje) {
+  return env.cache.get((binary ? "b:" : "t:") + path, [&] {
+    return czytaj_plik_modelu(env.fs, env.codec, path, binary, env.warnings, opcje.sciezka_dostepu);
+  });
+}
+
+// `folder` + `name` looked up ignoring case, once per run.
+ModelCache::Path znaleziony(Srodowisko& env, const std::string& folder, std::string_view name) {
+  const FoldedNamesSource names = [&](const std::string& f) {
+    return env.cache.folded_names(env.fs, f);
+  };
+  return env.cache.resolved(folder + '\0' + std::string(name),
+                            [&] { return find_ignoring_case(env.fs, folder, name, names); });
+}
+
 std::shared_ptr<const Model> znajdz_model(Srodowisko& env, const std::string& kat,
                                           std::string_view plik_modelu, const OpcjeAnalizy& opcje) {
-  FileSystem& fs = env.fs;
-  ModelCache& cache = env.cache;
   auto load = [&](const std::string& path, bool binary) {
-    return cache.get((binary ? "b:" : "t:") + path, [&] {
-      return czytaj_plik_modelu(fs, env.codec, path, binary, env.warnings, opcje.sciezka_dostepu);
-    });
+    return wczytany(env, path, binary, opcje);
   };
-  auto resolve = [&](std::string_view name) {
-    const FoldedNamesSource names = [&](const std::string& folder) {
-      return cache.folded_names(fs, folder);
-    };
-    return cache.resolved(kat + '\0' + std::string(name),
-                          [&] { return find_ignoring_case(fs, kat, name, names); });
-  };
+  auto resolve = [&](std::string_view name) { return znaleziony(env, kat, name); };
   // A file the lookup found missing is not opened: it is simply not there.
   static const auto none = std::make_shared<const Model>();
   const std::string_view nazwa = nazwa_pliku_modelu(plik_modelu);
@@ -150,6 +157,45 @@ std::shared_ptr<const Model> czytaj_model(Srodowisko& env, const std::string& ka
   }
   slot->model = model;
   return model;
+}
+
+std::shared_ptr<const Model> model_symulatora(Srodowisko& env, const std::string& kat,
+                                              std::string_view plik_modelu,
+                                              const OpcjeAnalizy& opcje) {
+  std::string nazwa(plik_modelu);
+  for (char& c : nazwa)
+    if (c == '\\') c = '/';
+  nazwa.erase(0, nazwa.find_first_not_of('/'));
+  // Everything from the last dot on is cut, unless that dot ends a "..".
+  if (const std::size_t dot = nazwa.rfind('.');
+      dot != std::string::npos && !(dot > 0 && nazwa[dot - 1] == '.'))
+    nazwa.resize(dot);
+  if (nazwa.empty()) return nullptr;
+  // The vehicle's folder, then the same place below models/ in the data folder.
+  const std::string& dane = opcje.sciezka_dostepu;
+  const bool pod_danymi = !dane.empty() && kat.starts_with(dane);
+  const std::string w_modelach =
+      pod_danymi ? std::string("models") + kSeparator + kat.substr(dane.size()) + nazwa
+                 : std::string();
+  struct Miejsce {
+    const std::string* folder;
+    std::string nazwa;
+    bool binary;
+  };
+  const Miejsce miejsca[] = {{&kat, nazwa + ".e3d", true},
+                             {&dane, w_modelach + ".e3d", true},
+                             {&kat, nazwa + ".t3d", false},
+                             {&dane, w_modelach + ".t3d", false}};
+  for (const Miejsce& m : miejsca) {
+    if (m.folder == &dane && !pod_danymi) continue;
+    const ModelCache::Path p = znaleziony(env, *m.folder, m.nazwa);
+    if (p.absent || !env.fs.file_exists(p.path)) continue;
+    // The form found is the one loaded: no other is tried, and a model
+    // without submodels is none.
+    const auto model = wczytany(env, p.path, m.binary, opcje);
+    return model->wczytano && !model->pusty() ? model : nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace kirsal

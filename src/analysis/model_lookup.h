@@ -31,4 +31,13 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
 std::shared_ptr<const Model> czytaj_model(Srodowisko& env, const std::string& kat,
                                           std::string_view plik_modelu, const OpcjeAnalizy& opcje);
 
+/// The model `plik_modelu` of the vehicle folder `kat` as the simulator
+/// finds it: the name's extension cut, the first of F.e3d, models/F.e3d,
+/// F.t3d, models/F.t3d that exists (F the name in the vehicle's folder, and
+/// models/ below the data folder), that form and no other. Null when none
+/// exists or the one found gives no submodel.
+std::shared_ptr<const Model> model_symulatora(Srodowisko& env, const std::string& kat,
+                                              std::string_view plik_modelu,
+                                              const OpcjeAnalizy& opcje);
+
 }  // namespace kirsal

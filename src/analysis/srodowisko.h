@@ -13,6 +13,10 @@ namespace kirsal {
 class ModelCache;
 class WarningSink;
 
+/// Which rules a run checks by: kirsal's classic line tests, or the
+/// simulator's own reading and lookups.
+enum class Reguly { kKlasyczne, kSymulator };
+
 struct OpcjeAnalizy {
   /// A cab whose model file is the main model's is not analysed.
   bool pomijaj_identyczne = true;
@@ -20,6 +24,7 @@ struct OpcjeAnalizy {
   /// The data folder (holding Dynamic), ending with a separator: text models
   /// include files below it. Empty: their include lines are passed over.
   std::string sciezka_dostepu = {};
+  Reguly reguly = Reguly::kKlasyczne;
 };
 
 struct Srodowisko {

@@ -13,6 +13,7 @@ enum class RodzajUwagi {
   kBrakSubmodelu,       // no submodel for an entry
   kSelfIllumFalse,      // a lamp's "_on" submodel is not self-illuminated
   kSelfIllumTrue,       // a lamp's "_off" submodel is self-illuminated
+  kBrakModelu,          // a model that an entry names cannot be found (the simulator's rules)
 };
 
 /// Uwaga::kabina of a finding about the main model.
@@ -34,6 +35,12 @@ struct Uwaga {
   std::string sciezka_pojazdu() const { return kat + mmd; }
   bool operator==(const Uwaga&) const = default;
 };
+
+/// A finding of `rodzaj` about the vehicle file kat + mmd and the model
+/// `model`, for cab `kabina`, its entry at `linia` of `plik_wpisu`.
+Uwaga nowa_uwaga(RodzajUwagi rodzaj, const std::string& kat, const std::string& mmd,
+                 const std::string& model, int kabina, const std::string& plik_wpisu,
+                 std::uint64_t linia);
 
 /// The finding's line of the result file (UTF-8, without line end).
 std::string linia_wyniku(const Uwaga& u);

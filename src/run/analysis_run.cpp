@@ -247,7 +247,9 @@ void analyse_all(const RunState& state, FileSystem& fs, const Codec& codec,
     collect_targets(fs, options.targets, pliki_mmd, observer, jobs);
     posortuj_pliki_mmd(pliki_mmd, collation, observer, jobs);
   }
-  const OpcjeAnalizy opcje{options.pomijaj_identyczne, state.poczatki_kabin, state.sciezka_dostepu};
+  const OpcjeAnalizy opcje{options.pomijaj_identyczne, state.poczatki_kabin, state.sciezka_dostepu,
+                           options.reguly.value_or(state.reguly)};
+  outcome.reguly = opcje.reguly;
 
   const std::size_t total = pliki_mmd.size();
   std::optional<ParallelAnalysis> parallel;

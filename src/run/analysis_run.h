@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct RunOptions {
   /// The window's check box: a cab whose model file is the main model's is not analysed.
   bool pomijaj_identyczne = true;
   unsigned jobs = 1;  // worker threads; 1 is the plain sequential run
+  /// The rules, instead of the configuration's.
+  std::optional<Reguly> reguly;
   /// Instead of the whole installation: .mmd files and folders to analyse.
   std::vector<std::string> targets;
   /// Nothing follows the run in this process (kirsal-cli): what it holds is
@@ -39,8 +42,9 @@ enum class RunStatus {
 
 struct RunOutcome {
   RunStatus status = RunStatus::kNoFindings;
-  std::size_t files = 0;  // vehicle files analysed
-  std::size_t lines = 0;  // result lines written
+  Reguly reguly = Reguly::kKlasyczne;  // the rules the run checked by
+  std::size_t files = 0;               // vehicle files analysed
+  std::size_t lines = 0;               // result lines written
   std::size_t models_parsed = 0;
 };
 

@@ -21,7 +21,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Użycie: kirsal-cli [--config PLIK] [--data FOLDER] [--result PLIK] [--analyse-same-cab]\n"
-    "                   [--jobs N] [--quiet] [--help] [--version] [POJAZD.mmd | FOLDER]...\n"
+    "                   [--rules classic|simulator] [--jobs N] [--quiet] [--help] [--version]\n"
+    "                   [POJAZD.mmd | FOLDER]...\n"
     "\n"
     "Sprawdza, czy submodele wypisane w plikach mmd są w modelach t3d/e3d, i zapisuje\n"
     "każdy brak jako jeden wiersz pliku wyniku.\n"
@@ -30,6 +31,8 @@ constexpr const char* kUsage =
     "  --data FOLDER        folder danych symulatora zamiast podanego w konfiguracji\n"
     "  --result PLIK        plik wyniku (domyślnie wynik.txt obok programu)\n"
     "  --analyse-same-cab   analizuj też kabinę o tej samej nazwie pliku co model główny\n"
+    "  --rules REGUŁY       classic: reguły klasyczne (domyślnie, albo [reguly] z\n"
+    "                       konfiguracji); simulator: tylko to, czego symulator nie znajdzie\n"
     "  --jobs N             liczba wątków, od 1 do 1024 (domyślnie wszystkie rdzenie;\n"
     "                       1 = po kolei)\n"
     "  --quiet              bez postępu na stderr\n"
@@ -47,6 +50,7 @@ struct CliOptions {
   std::optional<std::string> data;
   std::string result;
   bool analyse_same_cab = false;
+  std::optional<Reguly> rules;
   unsigned jobs = 0;
   bool quiet = false;
   bool help = false;
@@ -139,6 +143,16 @@ std::string parse(int argc, char** argv, CliOptions& o) {
       if (o.result.empty()) return "Pusta wartość opcji --result";
     } else if (a == "--analyse-same-cab") {
       o.analyse_same_cab = true;
+    } else if (a == "--rules") {
+      std::string v;
+      if (!value(v)) return "Brak wartości opcji --rules";
+      if (v == "classic") {
+        o.rules = Reguly::kKlasyczne;
+      } else if (v == "simulator") {
+        o.rules = Reguly::kSymulator;
+      } else {
+        return "Nieznane reguły: " + v + " (classic albo simulator)";
+      }
     } else if (a == "--jobs") {
       std::string v;
       if (!value(v)) return "Brak wartości opcji --jobs";
@@ -195,8 +209,13 @@ int cli_main(int argc, char** argv) {
   SilentMessages silent;
   // With --data the configuration only gives the skipped cab prefixes, when there is one.
   const bool own_data = o.data.has_value();
-  const StartupResult start = uruchom(state, folder, ini, fs, *codec,
-                                      own_data ? static_cast<MessageSink&>(silent) : messages);
+  const StartupResult start =
+      uruchom(state, folder, ini, fs, *codec,
+              own_data ? static_cast<MessageSink&>(silent) : messages, o.rules);
+  if (own_data && state.reguly_nieznane) {
+    messages.show_message(msg_nieznane_reguly(state.reguly_wartosc));
+    return 2;
+  }
   if (own_data) {
     state.sciezka_dostepu = *o.data;
     if (!state.sciezka_dostepu.empty() && state.sciezka_dostepu.back() != kSeparator)

@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kMsgNieczytelnyIni = "Nie można odczytać pliku kirsal.ini.";
 constexpr std::string_view kNaglowekSciezki = "[sciezka_dostepu]";
 constexpr std::string_view kNaglowekPoczatkow = "[Poczatki naw plikow kabin pomijanych]";
+constexpr std::string_view kNaglowekRegul = "[reguly]";
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // The whole file; false on a read error.
@@ -42,6 +43,11 @@ bool is_utf16(std::string_view bytes) {
 }
 
 }  // namespace
+
+std::string msg_nieznane_reguly(const std::string& wartosc) {
+  return "Nieznane reguły w sekcji [reguly] pliku kirsal.ini: " + wartosc + ". Wpisz " +
+         kSlowoKlasyczne + " albo " + kSlowoSymulator + ".";
+}
 
 std::string msg_brak_dynamic(const std::string& sciezka_dostepu) {
   return std::string(kMsgBrakDynamic) + " Szukano w folderze: " + sciezka_dostepu;
@@ -113,14 +119,21 @@ bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, co
 
   std::string sciezka;
   std::vector<std::string> poczatki;
+  std::string reguly;
   bool flaga_sciezki = false;
   bool flaga_poczatkow = false;
+  bool flaga_regul = false;
   for_each_line(text, LineEnds::of(text), [&](std::string_view raw) {
     std::string linia = utf8 ? std::string(raw) : codec.decode(raw);
     oczysc_linie(linia);
     if (linia.starts_with('[') && linia.find(']') != std::string::npos) {
       flaga_sciezki = false;
       flaga_poczatkow = false;
+      flaga_regul = false;
+    }
+    if (!linia.empty() && flaga_regul) {
+      reguly = linia;
+      flaga_regul = false;
     }
     if (!linia.empty() && flaga_sciezki) {
       sciezka = linia;
@@ -130,10 +143,20 @@ bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, co
     if (!linia.empty() && flaga_poczatkow) poczatki.push_back(linia);
     if (starts_with_ci(linia, kNaglowekSciezki)) flaga_sciezki = true;
     if (starts_with_ci(linia, kNaglowekPoczatkow)) flaga_poczatkow = true;
+    if (starts_with_ci(linia, kNaglowekRegul)) flaga_regul = true;
   });
 
   state.poczatki_kabin = std::move(poczatki);
   state.sciezka_dostepu = std::move(sciezka);
+  state.reguly = Reguly::kKlasyczne;
+  state.reguly_nieznane = false;
+  if (equals_ci(reguly, kSlowoSymulator)) {
+    state.reguly = Reguly::kSymulator;
+  } else if (!reguly.empty() && !equals_ci(reguly, kSlowoKlasyczne)) {
+    // Start-up shows it, unless the command line names the rules.
+    state.reguly_nieznane = true;
+    state.reguly_wartosc = reguly;
+  }
   if (!state.sciezka_dostepu.empty() && foldery_dynamic(fs, state.sciezka_dostepu).empty()) {
     messages.show_message(msg_brak_dynamic(state.sciezka_dostepu));
     state.sciezka_dostepu.clear();

@@ -17,14 +17,21 @@ inline constexpr const char* kMsgIniUtf16 =
     "Plik kirsal.ini jest zapisany w kodowaniu UTF-16, którego program nie czyta. Zapisz go "
     "w kodowaniu ANSI lub UTF-8: w Notatniku wybierz \"Zapisz jako\" i w polu \"Kodowanie\" "
     "wskaż ANSI albo UTF-8.";
+/// The words of the rule sets, in kirsal.ini's [reguly] and in messages.
+inline constexpr const char* kSlowoKlasyczne = "klasyczne";
+inline constexpr const char* kSlowoSymulator = "symulator";
+/// The message for a [reguly] section that names neither rule set.
+std::string msg_nieznane_reguly(const std::string& wartosc);
+
 /// The message for a data folder without "Dynamic", naming the folder tried.
 std::string msg_brak_dynamic(const std::string& sciezka_dostepu);
 
 /// Reads the configuration file `plik_ini` (in the code page, or UTF-8 when it
 /// starts with the byte order mark or is UTF-8 text beyond ASCII; UTF-16 is
-/// refused with a message) into state.sciezka_dostepu and
-/// state.poczatki_kabin; shows at most one message. Returns true when a
-/// message was shown.
+/// refused with a message) into state.sciezka_dostepu,
+/// state.poczatki_kabin and state.reguly; shows at most one message. Returns
+/// true when a message was shown. A [reguly] that names neither rule set is
+/// left in state.reguly_nieznane for start-up to tell.
 bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, const Codec& codec,
                 MessageSink& messages);
 

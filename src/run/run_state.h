@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/srodowisko.h"
+
 namespace kirsal {
 
 /// What start-up found, kept until the program ends (by the main window, or
@@ -13,6 +15,9 @@ struct RunState {
   std::string sciezka_dostepu;              // data folder; empty when none is usable
   std::string plik_wyniku;                  // result file
   std::vector<std::string> poczatki_kabin;  // cab file name prefixes not analysed
+  Reguly reguly = Reguly::kKlasyczne;       // the configuration's rules
+  bool reguly_nieznane = false;             // its [reguly] names neither set
+  std::string reguly_wartosc;               // ... but this
 };
 
 }  // namespace kirsal

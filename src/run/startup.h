@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -16,9 +17,10 @@ struct StartupResult {
 
 /// Start-up after the single-instance test: program folder, configuration,
 /// result file path. `plik_ini` empty means kirsal.ini in the program folder.
+/// `reguly`: the rules named on the command line, over the configuration's.
 StartupResult uruchom(RunState& state, const std::string& folder_programu,
                       const std::string& plik_ini, FileSystem& fs, const Codec& codec,
-                      MessageSink& messages);
+                      MessageSink& messages, std::optional<Reguly> reguly = std::nullopt);
 
 /// Why `plik_wyniku`, named by the user, may not be the result file; empty
 /// when it may. The simulator's files are never changed: it may not lie in

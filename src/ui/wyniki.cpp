@@ -44,6 +44,8 @@ QString tekst_rodzaju(RodzajUwagi r) {
       return QStringLiteral("SelfIllum na False");
     case RodzajUwagi::kSelfIllumTrue:
       return QStringLiteral("SelfIllum na True");
+    case RodzajUwagi::kBrakModelu:
+      return QStringLiteral("Brak modelu");
   }
   return {};
 }
@@ -53,6 +55,7 @@ RodzajFiltra filtr_dla(RodzajUwagi r) {
     case RodzajUwagi::kBrakModeluGlownego:
       return RodzajFiltra::kBrakModeluGlownego;
     case RodzajUwagi::kBrakModeluKabiny:
+    case RodzajUwagi::kBrakModelu:
       return RodzajFiltra::kBrakModeluKabiny;
     case RodzajUwagi::kBrakSubmodelu:
       return RodzajFiltra::kBrakSubmodelu;

@@ -37,6 +37,17 @@ expect 2 "Brak pliku lub folderu: nie/ma.mmd" -- --config dobry.ini --result w.t
 expect 2 "Nie można utworzyć pliku wyniku: brak/folderu/wynik.txt" -- --config dobry.ini --result brak/folderu/wynik.txt
 [ -e w.txt ] && { echo "an empty result file was left behind"; fail=1; }
 
+# The rule set: kirsal.ini's [reguly], --rules over it; an unknown word in either is refused.
+printf '[sciezka_dostepu]\r\ndane\r\n[Reguly]\r\n\r\n  Symulator\r\n' > symulator.ini
+printf '[sciezka_dostepu]\r\ndane\r\n[reguly]\r\nmoje\r\n' > nieznane.ini
+expect 0 "" -- --config symulator.ini --result w.txt
+expect 2 "Nieznane reguły w sekcji [reguly] pliku kirsal.ini: moje. Wpisz klasyczne albo symulator." -- --config nieznane.ini --result w.txt
+expect 2 "Nieznane reguły w sekcji [reguly] pliku kirsal.ini: moje. Wpisz klasyczne albo symulator." -- --config nieznane.ini --data dane --result w.txt
+expect 0 "" -- --config nieznane.ini --rules simulator --result w.txt
+"$cli" --rules symulator > out.txt 2> err.txt; s=$?
+[ $s = 2 ] && grep -q "^Nieznane reguły: symulator (classic albo simulator)$" err.txt \
+  || { echo "--rules symulator: status $s"; cat err.txt; fail=1; }
+
 "$cli" --frobnicate > out.txt 2> err.txt; s=$?
 [ $s = 2 ] && grep -q "^Nieznana opcja: --frobnicate$" err.txt && grep -q "^Użycie: kirsal-cli" err.txt \
   || { echo "unknown option: status $s"; cat err.txt; fail=1; }

@@ -180,6 +180,47 @@ INSTANTIATE_TEST_SUITE_P(
                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The rule set: [reguly]'s first line that is not empty, in any letter case;
+// another word is a message at start-up, and "Analiza" stays disabled.
+TEST(OdczytIni, RuleSet) {
+  struct Case {
+    std::vector<const char*> lines;
+    Reguly reguly;
+    Strings messages;
+  };
+  const std::vector<Case> cases = {
+      {{"[sciezka_dostepu]", "/gry/sym"}, Reguly::kKlasyczne, {}},
+      {{"[reguly]", "", " SYMULATOR ", "klasyczne", "[sciezka_dostepu]", "/gry/sym"},
+       Reguly::kSymulator,
+       {}},
+      {{"[sciezka_dostepu]", "/gry/sym", "[Reguly] dla kolegi", "Klasyczne"},
+       Reguly::kKlasyczne,
+       {}},
+      {{"[sciezka_dostepu]", "/gry/sym", "[reguly]", "symulatora"},
+       Reguly::kKlasyczne,
+       {"Nieznane reguły w sekcji [reguly] pliku kirsal.ini: symulatora. Wpisz klasyczne albo "
+        "symulator."}},
+  };
+  for (const Case& c : cases) {
+    test::FakeFileSystem fs;
+    fs.add_folder("/gry/sym/Dynamic/");
+    fs.add_file("/prog/kirsal.ini", test::cp(test::crlf({c.lines.begin(), c.lines.end()})));
+    RunState state;
+    test::RecordingMessages messages;
+    const StartupResult r = uruchom(state, "/prog", "", fs, test::cp1250(), messages);
+    EXPECT_EQ(state.reguly, c.reguly) << c.lines.back();
+    EXPECT_EQ(messages.shown, c.messages);
+    EXPECT_EQ(r.analiza_enabled, c.messages.empty());
+    // The command line's rules over the file's, and no message then.
+    RunState named;
+    test::RecordingMessages none;
+    EXPECT_TRUE(
+        uruchom(named, "/prog", "", fs, test::cp1250(), none, Reguly::kSymulator).analiza_enabled);
+    EXPECT_EQ(named.reguly, Reguly::kSymulator);
+    EXPECT_TRUE(none.shown.empty());
+  }
+}
+
 TEST(OdczytIni, KeepsEveryPrefixBeyondAHundred) {
   std::string ini = "[Poczatki naw plikow kabin pomijanych]\r\n";
   Strings expected;
