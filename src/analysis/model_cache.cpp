@@ -1,5 +1,7 @@
 #include "analysis/model_cache.h"
 
+#include <algorithm>
+
 #include "platform/thread_spare.h"
 
 namespace kirsal {
@@ -54,12 +56,16 @@ std::size_t ModelCache::shard_of(const std::string& key) const {
 // throw: a promise dropped unkept allocates its error, and without memory
 // that ends the program. So room for what is noted is made first, and an
 // entry whose work failed is left without a future, for the next caller.
+template <typename List>
+void room_for_one(List& list) {
+  if (list.size() == list.capacity()) list.reserve(std::max<std::size_t>(16, 2 * list.size()));
+}
 
 std::shared_ptr<const Model> ModelCache::get(const std::string& key, const Loader& load) {
   const std::size_t nr = shard_of(key);
   Shard& s = (*shards_)[nr];
   Made& made = made_here();
-  made.models.reserve(made.models.size() + 1);
+  room_for_one(made.models);
   std::promise<std::shared_ptr<const Model>> promise;
   std::shared_future<std::shared_ptr<const Model>> loading;
   {
@@ -133,8 +139,8 @@ std::shared_ptr<const FoldedNames> ModelCache::folded_names(FileSystem& fs,
   const std::size_t id_nr = shard_of(key);
   Shard& t = (*shards_)[id_nr];
   Made& made = made_here();
-  made.listings.reserve(made.listings.size() + 1);
-  made.folders.reserve(made.folders.size() + 1);
+  room_for_one(made.listings);
+  room_for_one(made.folders);
   std::promise<std::shared_ptr<const FoldedNames>> promise;
   std::shared_future<std::shared_ptr<const FoldedNames>> listed;
   bool mine = false;

@@ -23,6 +23,9 @@ std::string result_fault_message(ResultFault fault, const std::string& path) {
 }
 
 std::string wiersz_wyniku(const Uwaga& u, const Codec& codec) {
+  if (plain_text(u.kat) && plain_text(u.mmd) && plain_text(u.model) && plain_text(u.submodel) &&
+      plain_text(u.klucz))
+    return linia_wyniku(u);
   Uwaga shown = u;
   for (std::string* field : {&shown.kat, &shown.mmd, &shown.model, &shown.submodel, &shown.klucz})
     *field = written_text(*field, codec);

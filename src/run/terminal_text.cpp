@@ -60,6 +60,14 @@ std::string names_read(std::string_view text, const Codec& codec) {
 
 }  // namespace
 
+bool plain_text(std::string_view text) {
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 || b >= 0x7F) return false;
+  }
+  return true;
+}
+
 std::string terminal_safe(std::string_view text) { return escaped(text, false); }
 
 std::string shown_text(std::string_view text, const Codec& codec) {

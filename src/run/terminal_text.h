@@ -25,6 +25,10 @@ std::string shown_text(std::string_view text, const Codec& codec);
 /// were.
 std::string written_text(std::string_view text, const Codec& codec);
 
+/// True when written_text and shown_text give `text` back as it is: ASCII
+/// without control characters, the text of nearly every name.
+bool plain_text(std::string_view text);
+
 /// The longest start of `text` that holds at most `max_bytes` bytes and ends
 /// at a character boundary of UTF-8.
 std::string_view cut_at_character(std::string_view text, std::size_t max_bytes);

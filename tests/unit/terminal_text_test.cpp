@@ -48,6 +48,11 @@ TEST(ShownText, NamesInTheCodePageAreReadAndControlsEscaped) {
   for (const auto& c : cases) {
     EXPECT_EQ(shown_text(c.in, cp), c.shown) << c.in;
     EXPECT_EQ(cp.encode(written_text(c.in, cp)), c.written_bytes) << c.in;
+    EXPECT_FALSE(plain_text(c.in)) << c.in;
+  }
+  for (const char* plain : {"", "/gry/Dynamic/lok/lok.mmd", "a b~"}) {
+    EXPECT_TRUE(plain_text(plain));
+    EXPECT_EQ(written_text(plain, cp), plain);
   }
   // With UTF-8 as the code page nothing can be read another way: shown
   // escaped, written as the bytes were.
