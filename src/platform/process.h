@@ -32,6 +32,11 @@ void catch_interrupts();
 /// The number of the first interrupt caught (SIGINT 2, SIGTERM 15), or 0.
 int interrupt_signal();
 
+/// Gives the memory that the heap holds free back to the system: the window
+/// program stays open after a run whose models took tens of MB on threads
+/// of their own.
+void return_free_memory();
+
 /// Held for the life of the window program; another program instance that
 /// tries to take it learns that one is running.
 class InstanceLock {

@@ -1,6 +1,9 @@
 // Process-level queries on POSIX systems.
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -68,6 +71,12 @@ void catch_interrupts() {
 }
 
 int interrupt_signal() { return caught_signal.load(); }
+
+void return_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);  // every arena's free pages, the worker threads' too
+#endif
+}
 
 namespace {
 

@@ -50,6 +50,8 @@ void catch_interrupts() { SetConsoleCtrlHandler(record_interrupt, TRUE); }
 
 int interrupt_signal() { return caught_signal.load(); }
 
+void return_free_memory() { HeapCompact(GetProcessHeap(), 0); }
+
 std::vector<std::string> program_arguments(int argc, char** argv) {
   int n = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);

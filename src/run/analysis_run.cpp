@@ -60,6 +60,12 @@ VehicleResult analyse_one(const std::string& path, const OpcjeAnalizy& opcje, Fi
   return r;
 }
 
+// The warning for a vehicle file that yielded nothing.
+std::string dropped_warning(const VehicleResult& r, const std::string& path) {
+  return r.dropped == VehicleResult::Dropped::kOutOfMemory ? warning_out_of_memory(path)
+                                                           : warning_cannot_read(path);
+}
+
 // The vehicle files analysed by `jobs` workers, the results handed to the
 // writer in list order. A worker takes the next files of one folder
 // together: they name the same models, which it then reads once and finds at
@@ -275,11 +281,8 @@ void analyse_all(const RunState& state, FileSystem& fs, const Codec& codec,
     // dropped only when the writer reads it alone.
     if (r.dropped == VehicleResult::Dropped::kOutOfMemory && parallel && parallel->go_alone())
       r = analyse_one(path, opcje, fs, codec, cache);
-    for (const auto& w : r.warnings) observer.warning(w);
-    if (r.dropped != VehicleResult::Dropped::kNo)
-      observer.warning(r.dropped == VehicleResult::Dropped::kOutOfMemory
-                           ? warning_out_of_memory(path)
-                           : warning_cannot_read(path));
+    if (r.dropped != VehicleResult::Dropped::kNo) r.warnings.push_back(dropped_warning(r, path));
+    for (const auto& w : r.warnings) observer.vehicle_warning(path, w);
     for (const Uwaga& u : r.uwagi) {
       if (!result.dopisz_wynik(wiersz_wyniku(u, codec))) {
         write_failed = true;
@@ -315,6 +318,22 @@ void analyse_all(const RunState& state, FileSystem& fs, const Codec& codec,
 }
 
 }  // namespace
+
+std::vector<SprawdzonyPojazd> sprawdz_pojazdy(const RunState& state, FileSystem& fs,
+                                              const Codec& codec,
+                                              const std::vector<std::string>& pliki,
+                                              bool pomijaj_identyczne, Reguly reguly) {
+  const OpcjeAnalizy opcje{pomijaj_identyczne, state.poczatki_kabin, state.sciezka_dostepu, reguly};
+  ModelCache cache;
+  std::vector<SprawdzonyPojazd> out;
+  for (const std::string& path : pliki) {
+    if (!fs.file_exists(path)) continue;
+    VehicleResult r = analyse_one(path, opcje, fs, codec, cache);
+    if (r.dropped != VehicleResult::Dropped::kNo) r.warnings.push_back(dropped_warning(r, path));
+    out.push_back({path, std::move(r.uwagi), std::move(r.warnings)});
+  }
+  return out;
+}
 
 RunOutcome wykonaj_analize(const RunState& state, FileSystem& fs, const Codec& codec,
                            const Collation& collation, RunObserver& observer,

@@ -48,6 +48,23 @@ struct RunOutcome {
   std::size_t models_parsed = 0;
 };
 
+/// One vehicle file checked on its own: its findings and the warnings met on the way.
+struct SprawdzonyPojazd {
+  std::string sciezka;
+  std::vector<Uwaga> uwagi;
+  std::vector<std::string> ostrzezenia;
+};
+
+/// The vehicle files `pliki` checked again, each as a run with these options
+/// checks it, their models read from disk afresh (no run's cache): for a few
+/// files after a fix, one after another on this thread. A file no longer
+/// there gives nothing, as it has no place in a run. The result file is not
+/// touched.
+std::vector<SprawdzonyPojazd> sprawdz_pojazdy(const RunState& state, FileSystem& fs,
+                                              const Codec& codec,
+                                              const std::vector<std::string>& pliki,
+                                              bool pomijaj_identyczne, Reguly reguly);
+
 /// The analysis run (the click on "Analiza"): lists the vehicle files, then
 /// analyses them and writes their lines in list order, showing the phase and
 /// each file to the observer before it.

@@ -13,6 +13,7 @@
 #include "run/config.h"
 #include "run/discovery.h"
 #include "run/startup.h"
+#include "run/targets.h"
 #include "run/terminal_text.h"
 
 namespace kirsal {
@@ -241,17 +242,8 @@ int cli_main(int argc, char** argv) {
   }
   const std::vector<std::string> dynamic = foldery_dynamic(fs, state.sciezka_dostepu);
   for (const auto& t : o.targets) {
-    const bool is_folder = fs.folder_exists(t);
-    if (!is_folder && !fs.file_exists(t)) {
-      messages.show_message("Brak pliku lub folderu: " + t);
-      return 2;
-    }
-    if (!is_folder && !ends_with_ci(t, ".mmd")) {
-      messages.show_message("To nie jest plik pojazdu (.mmd): " + t);
-      return 2;
-    }
-    if (!lies_within(fs, t, dynamic)) {
-      messages.show_message("Poza folderem Dynamic folderu danych: " + t);
+    if (const std::string e = target_error(fs, t, dynamic); !e.empty()) {
+      messages.show_message(e);
       return 2;
     }
   }

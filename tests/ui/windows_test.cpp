@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -386,8 +387,13 @@ class WindowsTest : public QObject {
       QVERIFY2(lines[i].endsWith('\r'), qPrintable(QString::number(i + 1)));
     for (int empty : {4, 17, 19, 32}) QCOMPARE(lines[empty - 1], QByteArray("\r"));
     QCOMPARE(lines[37], QByteArray("5) Nacisnąć przycisk Analiza. \r"));
+    // The one sentence on cab0model holds for files with cab sections and without.
+    QCOMPARE(
+        lines[17],
+        QByteArray("Pliki t3d kabin są identyfikowane jako cab1model i cab2model w plikach mmd. "
+                   "Plik z cab0model jest sprawdzany tylko dla wpisów sekcji cab0definition:.\r"));
     QCOMPARE(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex(),
-             QByteArray("1358d323451a7a9876d1252d6bd462261d73f0751e9d22862cb578d0a8cdcc61"));
+             QByteArray("8a222d6f111cc6636b24bdbe8fa4b93ed433459724d233bf7818636a32b3de19"));
   }
 
   void pomocDuringARunHoldsTheRun() {
@@ -498,22 +504,26 @@ class WindowsTest : public QObject {
     f.write(bytes);
   }
 
-  // Everything in the program folder `folder`, as the real program has it.
+  // Everything in the program folder `folder`, as the real program has it,
+  // but for the clock: a second passes at every reading, so that a run lets
+  // events through and shows its file at every vehicle file (the pace itself
+  // is tested with the results window).
   static Form1Options in_folder(const QString& folder, kirsal::MessageSink* sink = nullptr) {
     Form1Options o;
     o.folder_programu = folder.toStdString();
     o.messages = sink;
+    o.zegar = [now = std::chrono::steady_clock::time_point()]() mutable {
+      return now += std::chrono::seconds(1);
+    };
     return o;
   }
 
   // The configuration from the fixture folder; the result file in `folder`.
   static Form1Options options(const QTemporaryDir& folder, const QString& ini,
                               kirsal::MessageSink* sink) {
-    Form1Options o;
-    o.folder_programu = folder.path().toStdString();
+    Form1Options o = in_folder(folder.path(), sink);
     o.plik_ini = (kData + QLatin1Char('/') + ini).toStdString();
     o.plik_wyniku = folder.filePath(QStringLiteral("wynik.txt")).toStdString();
-    o.messages = sink;
     return o;
   }
 };
