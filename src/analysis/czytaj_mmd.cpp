@@ -138,7 +138,7 @@ struct SpareWpisy final : ThreadSpare {
 std::vector<Uwaga> uwagi_mmd(const std::string& kat, const std::string& mmd,
                              const OpcjeAnalizy& opcje, Srodowisko& env) {
   if (opcje.reguly == Reguly::kSymulator) return uwagi_symulatora(kat, mmd, opcje, env);
-  thread_local SpareWpisy spare;
+  SpareWpisy& spare = ThreadSpare::kept<SpareWpisy>();
   WpisyMmd& w = spare.w;
   env.budget.start();
   czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings, w, env.budget);

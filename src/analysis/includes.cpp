@@ -56,10 +56,12 @@ std::unique_ptr<BudgetedFile> open_included(FileSystem& fs, const std::string& f
   path = found.path;
   const bool absent = found.absent;
   if (!chain.admits(path)) return nullptr;
-  std::unique_ptr<InputFile> file = absent ? nullptr : fs.open_read(path);
+  // Only a file is opened: a pipe, folder or device there is not missing,
+  // it cannot be read (and a pipe opened for reading would wait).
+  std::unique_ptr<InputFile> file = !absent && fs.file_length(path) ? fs.open_read(path) : nullptr;
   if (!file) {
     if (warnings)
-      warnings->warning(!absent && fs.file_length(path)
+      warnings->warning(!absent && fs.exists(path)
                             ? warning_cannot_read(path)
                             : warning_missing_include(path, chain.innermost()));
     return nullptr;

@@ -146,7 +146,7 @@ bool ends_whole(std::string_view block, LineEnds ends) {
 BlokMaskami skanuj_blok(std::string_view block, LineEnds ends, std::uint64_t pierwsza_linia,
                         const Codec& codec, RowStrings& strings, WpisyMmd& w,
                         std::size_t most_rows) {
-  thread_local SpareMasks spare;
+  SpareMasks& spare = ThreadSpare::kept<SpareMasks>();
   ByteMasks& m = spare.masks;
   mark_line_masks(block, ends, anchor_pairs(), m);
   auto text = [&](std::string_view piece, std::string& out) {

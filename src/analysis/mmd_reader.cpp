@@ -29,7 +29,7 @@ void czytaj_wpisy_mmd(FileSystem& fs, const Codec& codec, const std::string& pat
        {&wpisy.model_glowny, &wpisy.model_kabiny1, &wpisy.model_kabiny2, &wpisy.model_kabiny0})
     s->clear();
   wpisy.zrodlo_glownego = wpisy.zrodlo_kabiny1 = wpisy.zrodlo_kabiny2 = wpisy.zrodlo_kabiny0 = {};
-  thread_local RowStrings spare;
+  RowStrings& spare = ThreadSpare::kept<RowStrings>();
   for (auto& r : wpisy.wpisy_ruchu) spare.keep(r.klucz), spare.keep(r.nazwa);
   for (auto& r : wpisy.wpisy_lampek) spare.keep(r.klucz), spare.keep(r.nazwa);
   for (auto& r : wpisy.wpisy_anim) spare.keep(r.klucz), spare.keep(r.prefiks);

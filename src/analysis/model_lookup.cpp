@@ -53,8 +53,10 @@ Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& 
                  ? parsuj_e3d(file, codec, budget)
                  : parsuj_t3d(file, codec, sciezka_dostepu.empty() ? nullptr : &includes, budget);
   } catch (const std::bad_alloc&) {
-    // There, but more than this machine can hold: unreadable like any other.
-    parsed.read_error = true;
+    // More than the memory left can hold: named, and its vehicle yields
+    // nothing, or is read again by a run that can free some.
+    if (warnings) warnings->warning(warning_out_of_memory(path));
+    throw;
   }
   if (file.cut()) budget.pass(Budget::Limit::kBytes);
   if (parsed.read_error) {
@@ -137,10 +139,7 @@ struct FolderModels final : ThreadSpare {
   }
 };
 
-FolderModels& folder_models() {
-  thread_local FolderModels models;
-  return models;
-}
+FolderModels& folder_models() { return ThreadSpare::kept<FolderModels>(); }
 
 }  // namespace
 

@@ -14,6 +14,9 @@ namespace kirsal {
 
 inline constexpr const char* kFazaCzytanie = "FAZA - Czytanie plików mmd...";
 inline constexpr const char* kCzytamPlik = "Czytam plik: ";
+/// The message of a run that could not go on, followed by the result file's path.
+inline constexpr const char* kBrakPamieci =
+    "Za mało pamięci, by dokończyć analizę; plik wyniku nie został zmieniony: ";
 
 struct RunOptions {
   /// The window's check box: a cab whose model file is the main model's is not analysed.
@@ -34,6 +37,7 @@ enum class RunStatus {
   kResultFileError,  // the result file could not be created, written or removed, or another run
                      // writes it; an old one is as it was, or (not removable) still there
   kStopped,          // stopped on request; an old result file is as it was
+  kOutOfMemory,      // the run could not go on for lack of memory; an old result file is as it was
 };
 
 struct RunOutcome {

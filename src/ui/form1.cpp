@@ -20,6 +20,7 @@
 #include "run/result_file.h"
 #include "run/startup.h"
 #include "run/targets.h"
+#include "run/terminal_text.h"
 #include "ui/fonts.h"
 #include "ui/frmhelp.h"
 #include "ui/twips.h"
@@ -148,7 +149,7 @@ void Form1::analiza(const std::vector<std::string>& cele) {
   running_ = true;
   cele_ = cele;
   biezace_ = {};
-  biezace_.uwagi = ZbiorUwag(state_.sciezka_dostepu);
+  biezace_.uwagi = ZbiorUwag(state_.sciezka_dostepu, &*codec_);
   biezace_.plik_wyniku = state_.plik_wyniku;
   biezace_.sciezka_dostepu = state_.sciezka_dostepu;
   biezace_.cala_instalacja = cele_.empty();
@@ -203,7 +204,7 @@ void Form1::sprawdz_ponownie(const std::vector<std::string>& pojazdy) {
     ResultFile plik(fs_, *codec_, state_.plik_wyniku);
     fault = plik.fault();
     for (std::size_t i = 0; fault == ResultFault::kNone && i < zbior.size(); ++i)
-      if (!plik.dopisz_wynik(linia_wyniku(zbior.uwaga(i)))) break;
+      if (!plik.dopisz_wynik(zbior.wiersz(i))) break;
     if (fault == ResultFault::kNone) fault = plik.commit();
   }
   QApplication::restoreOverrideCursor();
@@ -275,7 +276,8 @@ void Form1::pokaz_komunikat(QWidget* parent, const QString& text) {
 }
 
 void Form1::show_message(const std::string& text) {
-  pokaz_komunikat(isVisible() ? this : nullptr, QString::fromStdString(text));
+  pokaz_komunikat(isVisible() ? this : nullptr,
+                  QString::fromStdString(codec_ ? shown_text(text, *codec_) : terminal_safe(text)));
 }
 
 void Form1::set_phase(const std::string& text) {
@@ -285,7 +287,8 @@ void Form1::set_phase(const std::string& text) {
 }
 
 void Form1::set_current_file(const std::string& text) {
-  if (text.empty() || plik_.pora()) label2_->setText(QString::fromStdString(text));
+  if (text.empty() || plik_.pora())
+    label2_->setText(QString::fromStdString(shown_text(text, *codec_)));
 }
 
 void Form1::process_events() {

@@ -205,20 +205,20 @@ QString ModelUwag::tekst(std::size_t uwaga, int kolumna) const {
     case kRodzaj:
       return tekst_rodzaju(w.rodzaj, w.kabina);
     case kPlik:
-      return QString::fromStdString(z.tekst(z.pojazd(w.pojazd).pokaz));
+      return QString::fromStdString(z.pokazany(z.tekst(z.pojazd(w.pojazd).pokaz)));
     case kDotyczy:
       return tekst_dotyczy(w.kabina);
     case kModel:
-      return QString::fromStdString(z.tekst(w.model_pokaz));
+      return QString::fromStdString(z.pokazany(z.tekst(w.model_pokaz)));
     case kSubmodel:
-      return QString::fromStdString(z.tekst(w.submodel));
+      return QString::fromStdString(z.pokazany(z.tekst(w.submodel)));
     case kWpis:
-      return QString::fromStdString(z.tekst(w.klucz));
+      return QString::fromStdString(z.pokazany(z.tekst(w.klucz)));
     case kWiersz:
       if (w.linia == 0) return {};
       if (w.wpis_pokaz == 0) return QString::number(w.linia);
       return QStringLiteral("%1 (%2)").arg(w.linia).arg(
-          QString::fromStdString(z.tekst(w.wpis_pokaz)));
+          QString::fromStdString(z.pokazany(z.tekst(w.wpis_pokaz))));
   }
   return {};
 }
@@ -248,7 +248,8 @@ QVariant ModelUwag::data(const QModelIndex& index, int role) const {
       return {};
     case Qt::ToolTipRole:
       if (grupa_wiersza < 0 && index.column() == kPlik)
-        return QString::fromStdString(zbior_->pojazd((*zbior_)[u].pojazd).sciezka);
+        return QString::fromStdString(
+            zbior_->pokazany(zbior_->pojazd((*zbior_)[u].pojazd).sciezka));
       return {};
     case kIndeksRole:
       return grupa_wiersza >= 0 ? qlonglong{-1} : static_cast<qlonglong>(u);

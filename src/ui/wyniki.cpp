@@ -302,7 +302,7 @@ void OknoWynikow::wypelnij(ZbiorUwag zbior) {
   // Paths below the data folder, as in the table; the whole text in the tip.
   const QString dane = QString::fromStdString(wyniki_.sciezka_dostepu);
   for (const Ostrzezenie& o : wyniki_.ostrzezenia) {
-    const QString caly = QString::fromStdString(o.tekst);
+    const QString caly = QString::fromStdString(model_->zbior().pokazany(o.tekst));
     QString krotki = caly;
     if (!dane.isEmpty()) krotki.replace(dane, QString());
     auto* item = new QListWidgetItem(krotki, ostrzezenia_);
@@ -377,7 +377,7 @@ void OknoWynikow::kopiuj() {
   QString tekst;
   const ZbiorUwag& z = model_->zbior();
   for (const std::size_t u : zaznaczone_uwagi())
-    tekst += QString::fromStdString(linia_wyniku(z.uwaga(u))) + QLatin1Char('\n');
+    tekst += QString::fromStdString(z.wiersz(u)) + QLatin1Char('\n');
   if (!tekst.isEmpty()) QApplication::clipboard()->setText(tekst);
 }
 

@@ -5,6 +5,8 @@
 
 #include "platform/file_system.h"
 #include "platform/text.h"
+#include "run/result_file.h"
+#include "run/terminal_text.h"
 
 namespace kirsal::ui {
 
@@ -54,7 +56,10 @@ std::string_view bez_krzyzyka(std::string_view model) {
 
 }  // namespace
 
-ZbiorUwag::ZbiorUwag(std::string sciezka_dostepu) : dane_(std::move(sciezka_dostepu)) { id({}); }
+ZbiorUwag::ZbiorUwag(std::string sciezka_dostepu, const Codec* codec)
+    : dane_(std::move(sciezka_dostepu)), codec_(codec) {
+  id({});
+}
 
 ZbiorUwag::Id ZbiorUwag::id(std::string_view s) {
   if (const auto it = ids_.find(s); it != ids_.end()) return it->second;
@@ -159,7 +164,7 @@ ZbiorUwag ZbiorUwag::zastap(const std::vector<std::string>& sprawdzone,
                             const std::vector<SprawdzonyPojazd>& nowe) const {
   // The same texts and vehicle files under the same numbers, so that the
   // other rows are copied as they are; the lookups point into the copy's texts.
-  ZbiorUwag z(dane_);
+  ZbiorUwag z(dane_, codec_);
   z.teksty_ = teksty_;
   z.ids_.clear();
   for (std::size_t t = 0; t < z.teksty_.size(); ++t)
@@ -233,6 +238,14 @@ std::string ZbiorUwag::pokazana(std::string_view sciezka) const {
   if (!dane_.empty() && sciezka.size() > dane_.size() && sciezka.starts_with(dane_))
     return std::string(sciezka.substr(dane_.size()));
   return std::string(sciezka);
+}
+
+std::string ZbiorUwag::pokazany(std::string_view tekst) const {
+  return codec_ ? shown_text(tekst, *codec_) : terminal_safe(tekst);
+}
+
+std::string ZbiorUwag::wiersz(std::size_t i) const {
+  return codec_ ? wiersz_wyniku(uwaga(i), *codec_) : linia_wyniku(uwaga(i));
 }
 
 }  // namespace kirsal::ui

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/uwaga.h"
+#include "platform/text.h"
 #include "run/analysis_run.h"
 
 namespace kirsal::ui {
@@ -46,8 +47,9 @@ class ZbiorUwag {
   };
 
   /// Paths are shown below `sciezka_dostepu` (the data folder, ending with
-  /// its separator).
-  explicit ZbiorUwag(std::string sciezka_dostepu);
+  /// its separator); a name that is not UTF-8 is read in `codec` (null:
+  /// shown escaped).
+  explicit ZbiorUwag(std::string sciezka_dostepu, const Codec* codec = nullptr);
   ZbiorUwag() : ZbiorUwag(std::string()) {}
   // Its lookups point into its own texts: a copy would point into another's.
   ZbiorUwag(const ZbiorUwag&) = delete;
@@ -91,6 +93,11 @@ class ZbiorUwag {
 
   /// A path as shown: below the data folder when it lies there.
   std::string pokazana(std::string_view sciezka) const;
+  /// A text as the window shows it (shown_text): control characters
+  /// escaped, a name that is not UTF-8 read in the code page.
+  std::string pokazany(std::string_view tekst) const;
+  /// Finding i's line as the result file holds it (wiersz_wyniku).
+  std::string wiersz(std::size_t i) const;
 
  private:
   Id id(std::string_view s);
@@ -99,6 +106,7 @@ class ZbiorUwag {
   std::string folder_modelu(const Wiersz& w) const;
 
   std::string dane_;
+  const Codec* codec_;
   std::deque<std::string> teksty_;  // elements never move: indexed by views
   std::unordered_map<std::string_view, Id> ids_;
   mutable std::vector<std::string> zlozone_;

@@ -1,5 +1,6 @@
 // Huge, binary and odd files where vehicle and model files are expected: the
-// run never holds or crashes, and bytes reach the report unchanged.
+// run never holds or crashes, bytes reach the report unchanged, and names
+// that hold control characters stay on their one line.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -37,8 +38,10 @@ TEST(HostileContent, TextModelOfOneHugeLineWithoutTerminator) {
             result_bytes({no_submodel(mmd, "kab.t3d", "okno", "animoknoprefix:")}));
 }
 
-TEST(HostileContent, NulAndInvalidBytesReachTheReportUnchanged) {
-  // 0x81 and 0x98 are undefined in Windows-1250; 0x81 and 0xFF are no UTF-8.
+TEST(HostileContent, NulAndInvalidBytesReachTheReportOnOneLine) {
+  // 0x81 and 0x98 are undefined in Windows-1250 (read as C1 controls); 0x81
+  // and 0xFF are no UTF-8. Controls are escaped; other bytes go back as they
+  // were.
   const std::string mmd = kDyn + "bin/bin.mmd";
   for (const char* name : {"WINDOWS-1250", "UTF-8"}) {
     SCOPED_TRACE(name);
@@ -63,10 +66,43 @@ TEST(HostileContent, NulAndInvalidBytesReachTheReportUnchanged) {
     RecordingObserver obs;
     run_analysis(state, fs, obs, 1, codec);
     const std::string p = "Plik: " + mmd + " Plik t3d: kab.t3d ";
-    EXPECT_EQ(fs.bytes(kWynik), p + "Brak submodelu: ok\0no z wpisu mmd: ruch:\r\n"s + p +
+    const std::string x98 = codec.is_utf8() ? "\x98" : "\\u0098";
+    EXPECT_EQ(fs.bytes(kWynik), p + "Brak submodelu: ok\\x00no z wpisu mmd: ruch:\r\n" + p +
                                     "Submodel: l\xffmp_on ma SelfIllum na False\r\n" + p +
-                                    "Brak submodelu: l\xffmp_off z wpisu mmd: i-lamp\x98:\r\n");
+                                    "Brak submodelu: l\xffmp_off z wpisu mmd: i-lamp" + x98 +
+                                    ":\r\n");
     EXPECT_TRUE(obs.warnings.empty());
+  }
+}
+
+TEST(HostileContent, FolderNamesThatCouldForgeALineOrAreNotUtf8) {
+  // kirsal-cli as a user runs it, one folder at a time. A name copied from a
+  // Windows disk keeps its Windows-1250 bytes: they go back into the result
+  // file as they are, read for stderr, and the files below it still open.
+  if (::access(cli_path().c_str(), X_OK) != 0) GTEST_SKIP() << "kirsal-cli not built";
+  const struct {
+    std::string folder, shown, written;
+  } cases[] = {
+      {"b\r\nPlik: FORGED LINE\r\n", "b\\x0d\\x0aPlik: FORGED LINE\\x0d\\x0a",
+       "b\\x0d\\x0aPlik: FORGED LINE\\x0d\\x0a"},
+      {"\x1b]0;TITLE\x07\x1b[31m", "\\x1b]0;TITLE\\x07\\x1b[31m", "\\x1b]0;TITLE\\x07\\x1b[31m"},
+      {"\xa3\xf3\x64\x9f", "Łódź", "\xa3\xf3\x64\x9f"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TempDir t;
+    const std::string kat = "dane/Dynamic/" + c.folder + "/";
+    t.write(kat + "v.mmd", "models: lok.t3d\r\nanimkoloprefix: kolo\r\ninclude brak.inc end\r\n");
+    t.write(kat + "lok.t3d", "name: rama\r\n");
+    const std::string dane = t.path() + "dane/Dynamic/";
+    const CliRun r =
+        run_cli({"--data", t.path() + "dane", "--result", t.path() + "wynik.txt", "--quiet"}, t);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Brak pliku dołączanego w " + dane + c.shown + "/v.mmd: " + dane + c.shown +
+                         "/brak.inc\n");
+    EXPECT_EQ(read_file(t.path() + "wynik.txt"),
+              "Plik: " + dane + c.written + "/v.mmd Plik t3d: lok.t3d Brak submodelu: kolo z " +
+                  "wpisu mmd: animkoloprefix:\r\n");
   }
 }
 

@@ -23,9 +23,11 @@ printf '[sciezka_dostepu]\r\n' > bez_sciezki.ini           # header without a va
 printf 'x\r\ny\r\nzzz' > dziewiec.ini                      # 9 bytes
 printf '[sciezka_dostepu]\r\ninny\r\n' > bez_dynamic.ini
 printf '[sciezka_dostepu]\r\ndane\r\n' > dobry.ini
+printf '[sciezka_dostepu]\r\ndane\r\n' | iconv -f utf-8 -t utf-16 > utf16.ini   # as Notepad's "Unicode"
 
 expect 2 "Brak pliku kirsal.ini: brak.ini" -- --config brak.ini
 expect 2 "Plik kirsal.ini jest pusty." -- --config dziewiec.ini
+expect 2 'Plik kirsal.ini jest zapisany w kodowaniu UTF-16, którego program nie czyta. Zapisz go w kodowaniu ANSI lub UTF-8: w Notatniku wybierz "Zapisz jako" i w polu "Kodowanie" wskaż ANSI albo UTF-8.' -- --config utf16.ini
 expect 2 "Brak podkatalogu DYNAMIC. Szukano w folderze: inny/" -- --config bez_dynamic.ini
 expect 2 "Brak ścieżki dostępu w pliku kirsal.ini (pierwszy niepusty wiersz po [sciezka_dostepu])." -- --config bez_sciezki.ini
 expect 2 "Brak podkatalogu DYNAMIC. Szukano w folderze: inny/" -- --config dobry.ini --data inny

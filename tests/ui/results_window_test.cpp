@@ -601,6 +601,46 @@ class ResultsWindowTest : public QObject {
              QStringLiteral("Nie można odczytać folderu: Dynamic/zly/"));
   }
 
+  void rowsShowNamesAsTheResultFileDoes() {
+    // Control characters escaped, so that a row is one line; a folder name
+    // in Windows-1250 bytes read in the code page; copied rows are the
+    // result file's lines. Opening still takes the folder as it is on the disk.
+    QStringList opened;
+    OknoWynikow okno([&](const QString& path) { opened << path; });
+    WynikiRunu w = wyniki({}, 2, 1);
+    w.uwagi = ZbiorUwag(w.sciezka_dostepu, &kirsal::test::cp1250());
+    w.uwagi.dodaj(uwaga(RodzajUwagi::kBrakSubmodelu, "/gry/Dynamic/\x1b[31m/", "a\r\nb.mmd",
+                        "m\x07.t3d", "drzwi\x1b]0;X", "ruch\x7f:"));
+    w.uwagi.dodaj(
+        uwaga(RodzajUwagi::kBrakModeluGlownego, "/gry/Dynamic/\xa3\xf3\x64\x9f/", "c.mmd", ""));
+    w.ostrzezenia = {{"Nie można odczytać pliku: /gry/Dynamic/\xa3\xf3\x64\x9f/\x1b.t3d"}};
+    okno.pokaz_wyniki(std::move(w));
+    okno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&okno));
+    QTreeView* t = okno.tabela();
+    QCOMPARE(t->model()->rowCount(), 2);
+    const QModelIndex r0 = wiersz(t, 0);
+    QCOMPARE(r0.siblingAtColumn(ModelUwag::kPlik).data().toString(),
+             QStringLiteral("Dynamic/\\x1b[31m/a\\x0d\\x0ab.mmd"));
+    QCOMPARE(r0.siblingAtColumn(ModelUwag::kModel).data().toString(), QStringLiteral("m\\x07.t3d"));
+    QCOMPARE(r0.siblingAtColumn(ModelUwag::kSubmodel).data().toString(),
+             QStringLiteral("drzwi\\x1b]0;X"));
+    QCOMPARE(r0.siblingAtColumn(ModelUwag::kWpis).data().toString(), QStringLiteral("ruch\\x7f:"));
+    QCOMPARE(pliki(t).at(1), QStringLiteral("Dynamic/Łódź/c.mmd"));
+    QCOMPARE(okno.ostrzezenia()->item(0)->text(),
+             QStringLiteral("Nie można odczytać pliku: Dynamic/Łódź/\\x1b.t3d"));
+    zaznacz(t, {1});
+    QApplication::clipboard()->clear();
+    QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("Plik: /gry/Dynamic/Łódź/c.mmd Brak definicji głównego modelu lub brak "
+                            "pliku t3d z głównym modelem.\n"));
+    t->setFocus();
+    t->setCurrentIndex(r0);
+    QTest::keyClick(t, Qt::Key_Return);
+    QCOMPARE(opened, QStringList{QString::fromStdString("/gry/Dynamic/\x1b[31m/")});
+  }
+
   void rowsAndButtonsOpenFoldersAndTheResultFile() {
     QStringList opened;
     OknoWynikow okno([&](const QString& path) { opened << path; });

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "run/config.h"
 #include "run/observer.h"
 #include "test_support.h"
 #include "ui/form1.h"
@@ -89,6 +90,8 @@ class WindowsTest : public QObject {
     QTest::newRow("no file") << QByteArray() << QStringLiteral("Brak pliku kirsal.ini");
     QTest::newRow("9 bytes") << QByteArray("[sciezka]")
                              << QStringLiteral("Plik kirsal.ini jest pusty.");
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE[\0s\0c\0i\0e\0z\0k\0a\0]\0", 20)
+                            << QString::fromUtf8(kirsal::kMsgIniUtf16);
     QTest::newRow("no Dynamic folder")
         << QByteArray("[sciezka_dostepu]\r\nzamykanie/Dynamic\r\n")
         << QStringLiteral("Brak podkatalogu DYNAMIC. Szukano w folderze: zamykanie/Dynamic/");

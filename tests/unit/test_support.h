@@ -199,6 +199,7 @@ bool write_findings(Srodowisko& env, const std::string& kat, const std::vector<s
 
 /// The warnings about a file or a folder that cannot be read.
 std::string cannot_read(const std::string& path);
+std::string out_of_memory(const std::string& path);
 std::string cannot_list(const std::string& path);
 
 /// Passes every call on, one at a time (so an in-memory file system may serve
