@@ -157,6 +157,12 @@ measure default "$cli" --config "$normal/kirsal.ini" --result "$tmp/wynik-defaul
 for j in $jobs_list; do
   measure "jobs$j" "$cli" --config "$normal/kirsal.ini" --result "$tmp/wynik-jobs$j.txt" --quiet --jobs "$j"
 done
+# The same runs under the simulator's rules.
+measure sim-default "$cli" --config "$normal/kirsal.ini" --result "$tmp/wynik-sim.txt" --quiet --rules simulator
+for j in $jobs_list; do
+  measure "sim-jobs$j" "$cli" --config "$normal/kirsal.ini" --result "$tmp/wynik-sim-jobs$j.txt" --quiet \
+    --rules simulator --jobs "$j"
+done
 measure floor bash -c 'bash "$1" "$2" >/dev/null' _ "$tmp/floor.sh" "$normal"
 measure peer bash -c 'rg --no-config -i -c "name:" --iglob "*.t3d" "$1" >/dev/null' _ "$normal/dane"
 measure doubled "$cli" --config "$doubled/kirsal.ini" --result "$tmp/wynik-doubled.txt" --quiet
@@ -189,11 +195,12 @@ echo "kirsal benchmark, scale $scale, seed $seed: $(info "$normal" vehicle_files
 echo "machine: $(nproc) cores, $(awk '/^MemTotal:/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo) memory; fastest of $repeat runs;" \
   "cold: the installation's files dropped from the page cache before each run"
 echo
-printf '%-46s %8s %8s %8s %7s %8s %8s\n' "command" "warm s" "cold s" "peak MB" "vs cat" "vs rg" "vs rg"
-printf '%-46s %8s %8s %8s %7s %8s %8s\n' "" "" "" "" "warm" "warm" "cold"
-row() {  # label, key
-  printf '%-46s %8s %8s %8s %7s %8s %8s\n' "$1" "${wall[$2]}" "${cold[$2]}" "${rss[$2]}" "$(ratio "${wall[$2]}" "${wall[floor]}")" \
-    "$(ratio "${wall[$2]}" "${wall[peer]}")" "$(ratio "${cold[$2]}" "${cold[peer]}")"
+printf '%-46s %8s %8s %8s %7s %8s %8s %8s %7s\n' "command" "warm s" "cold s" "peak MB" "vs cat" "vs rg" "vs rg" "sim s" "sim/cl"
+printf '%-46s %8s %8s %8s %7s %8s %8s %8s %7s\n' "" "" "" "" "warm" "warm" "cold" "warm" "warm"
+row() {  # label, key; the simulator's rules in the last columns where they were timed
+  printf '%-46s %8s %8s %8s %7s %8s %8s %8s %7s\n' "$1" "${wall[$2]}" "${cold[$2]}" "${rss[$2]}" "$(ratio "${wall[$2]}" "${wall[floor]}")" \
+    "$(ratio "${wall[$2]}" "${wall[peer]}")" "$(ratio "${cold[$2]}" "${cold[peer]}")" "${wall[sim-$2]:-}" \
+    "$( [[ -n ${wall[sim-$2]:-} ]] && ratio "${wall[sim-$2]}" "${wall[$2]}")"
 }
 row "kirsal-cli (default --jobs)" default
 for j in $jobs_list; do row "kirsal-cli --jobs $j" "jobs$j"; done
@@ -220,6 +227,7 @@ if [[ " $jobs_list " == *" 1 "* ]]; then
 fi
 check "peak memory under 200 MB" "$peak_max < 200"
 check "twice the vehicle files: less than 15% slower" "${wall[doubled]} < 1.15 * ${wall[default]}"
+check "simulator's rules at most 1.3x the classic ones, default --jobs, warm" "${wall[sim-default]} <= 1.3 * ${wall[default]}"
 if [[ $lines != "$expected" ]]; then
   echo "note: the result file has $lines lines, the generator expected $expected" >&2
 fi

@@ -6,7 +6,7 @@
 #   scripts/fuzz.sh [-j PARALLEL] [SECONDS] [TARGET...]
 #
 #   SECONDS    per target, default 60
-#   TARGET     odczyt_ini mmd_scanner t3d e3d czytaj_mmd (default: all)
+#   TARGET     odczyt_ini mmd_scanner t3d e3d czytaj_mmd sim_tokens (default: all)
 #   -j N       run N targets at the same time (default 1, one after another)
 #
 # KIRSAL_FUZZ_BUILD sets the build folder (default build-fuzz). What the
@@ -26,7 +26,7 @@ done
 shift $((OPTIND - 1))
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-all_targets=(odczyt_ini mmd_scanner t3d e3d czytaj_mmd)
+all_targets=(odczyt_ini mmd_scanner t3d e3d czytaj_mmd sim_tokens)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 build=${KIRSAL_FUZZ_BUILD:-$root/build-fuzz}

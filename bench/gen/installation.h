@@ -91,6 +91,9 @@ struct Options {
   std::uint64_t seed = 1;
   double scale = 1.0;
   int vehicles_factor = 1;
+  /// Share of a cab model's controls and lamps left out of it, for runs with
+  /// many findings (0: the usual few hundred at scale 1).
+  double cab_gaps = 0;
 };
 
 struct Installation {

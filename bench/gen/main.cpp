@@ -24,13 +24,16 @@ constexpr int kFormat = 4;  // bump when the same options give other files
 
 const char* const kUsage =
     "usage: kirsal-bench-gen --out DIR [--seed N] [--scale F] [--vehicles-factor K]\n"
-    "                        [--models-from DIR] [--threads N] [--reuse] [--plan-only]\n"
+    "                        [--cab-gaps P] [--models-from DIR] [--threads N] [--reuse]\n"
+    "                        [--plan-only]\n"
     "Writes DIR/dane/Dynamic/..., DIR/kirsal.ini, DIR/floor-whole.lst (NUL-separated\n"
     "paths read whole), DIR/floor-ranges.lst (\"offset length path\" lines) and\n"
     "DIR/bench-info.txt (written last: its presence means the installation is complete).\n"
     "--models-from links the model files of an installation made with the same seed\n"
     "and scale instead of writing them again. --reuse keeps a complete installation\n"
-    "made with the same options and this generator's format.\n";
+    "made with the same options and this generator's format. --cab-gaps P leaves\n"
+    "each control and lamp out of a cab model with probability P (0 to 1): many\n"
+    "findings, most of them shared by the vehicles of a folder.\n";
 
 struct Args {
   bench::Options o;
@@ -63,6 +66,8 @@ Args parse(int argc, char** argv) {
         a.o.scale = std::stod(value());
       else if (k == "--vehicles-factor")
         a.o.vehicles_factor = std::stoi(value());
+      else if (k == "--cab-gaps")
+        a.o.cab_gaps = std::stod(value());
       else if (k == "--models-from")
         a.models_from = value();
       else if (k == "--threads")
@@ -84,6 +89,7 @@ Args parse(int argc, char** argv) {
   if (a.o.scale <= 0 || a.o.scale > 100) usage_error("--scale must be in (0, 100]");
   if (a.o.vehicles_factor < 1 || a.o.vehicles_factor > 100)
     usage_error("--vehicles-factor must be 1..100");
+  if (a.o.cab_gaps < 0 || a.o.cab_gaps > 1) usage_error("--cab-gaps must be in [0, 1]");
   if (a.threads <= 0)
     a.threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
   return a;
@@ -150,6 +156,12 @@ std::string scale_text(double scale) {
   return b;
 }
 
+// Installations from before the option have no gaps.
+std::string gaps_of(const std::string& info) {
+  const std::string g = info_key(info, "cab_gaps");
+  return g.empty() ? scale_text(0) : g;
+}
+
 int main(int argc, char** argv) try {
   const Args a = parse(argc, argv);
   if (a.reuse && !a.out.empty()) {
@@ -157,7 +169,8 @@ int main(int argc, char** argv) try {
     if (info_key(info, "format") == std::to_string(kFormat) &&
         info_key(info, "seed") == std::to_string(a.o.seed) &&
         info_key(info, "scale") == scale_text(a.o.scale) &&
-        info_key(info, "vehicles_factor") == std::to_string(a.o.vehicles_factor)) {
+        info_key(info, "vehicles_factor") == std::to_string(a.o.vehicles_factor) &&
+        gaps_of(info) == scale_text(a.o.cab_gaps)) {
       std::fputs(info.c_str(), stdout);
       return 0;
     }
@@ -198,11 +211,14 @@ int main(int argc, char** argv) try {
     const std::string info = read_all(fs::path(a.models_from) / "bench-info.txt");
     const std::string scale = scale_text(a.o.scale);
     if (info_key(info, "seed") != std::to_string(a.o.seed) || info_key(info, "scale") != scale ||
-        info_key(info, "format") != std::to_string(kFormat)) {
+        info_key(info, "format") != std::to_string(kFormat) ||
+        gaps_of(info) != scale_text(a.o.cab_gaps)) {
       std::fprintf(
           stderr,
-          "kirsal-bench-gen: %s is not a complete installation with seed %llu and scale %s\n",
-          a.models_from.c_str(), static_cast<unsigned long long>(a.o.seed), scale.c_str());
+          "kirsal-bench-gen: %s is not a complete installation with seed %llu, scale %s and "
+          "cab gaps %s\n",
+          a.models_from.c_str(), static_cast<unsigned long long>(a.o.seed), scale.c_str(),
+          scale_text(a.o.cab_gaps).c_str());
       return 2;
     }
     from_dynamic = fs::absolute(a.models_from) / "dane" / "Dynamic";
@@ -323,6 +339,7 @@ int main(int argc, char** argv) try {
   put("seed", std::to_string(a.o.seed));
   put("scale", scale_text(a.o.scale));
   put("vehicles_factor", std::to_string(a.o.vehicles_factor));
+  put("cab_gaps", scale_text(a.o.cab_gaps));
   put("vehicle_files", std::to_string(inst.vehicles.size()));
   put("folders", std::to_string(inst.folders.size()));
   put("models", std::to_string(inst.models.size()));

@@ -367,6 +367,21 @@ std::vector<Row> vehicle_rows(Rng& r, const std::vector<Row>& folder_rows) {
   return rows;
 }
 
+// Drops a share of the folder's controls and lamps from a cab model, from a
+// stream of its own: without gaps every file stays as it was.
+void leave_gaps(const Folder& f, double share, Model& m) {
+  std::set<std::string> controls;
+  for (const auto& mv : f.moves) controls.insert(ascii_lower(mv.name));
+  for (const auto& l : f.lamps) {
+    controls.insert(ascii_lower(l.name + "_on"));
+    controls.insert(ascii_lower(l.name + "_off"));
+  }
+  Rng r(mix(m.seed, 777));
+  std::erase_if(m.submodels, [&](const Submodel& s) {
+    return controls.count(ascii_lower(s.name)) && r.chance(share);
+  });
+}
+
 std::string model_file_name(const Folder& f, const Model& m, Rng& r) {
   std::string n = m.stem + ".t3d";
   if (r.chance(kOtherCase)) n = other_case(r, n);
@@ -451,6 +466,7 @@ Installation plan_installation(const Options& o) {
         Rng mr(m.seed);
         size_model(mr, m);
         plan_cab_model(mr, f, m);
+        if (o.cab_gaps > 0) leave_gaps(f, o.cab_gaps, m);
         f.cabs.push_back(static_cast<int>(inst.models.size()));
         inst.models.push_back(std::move(m));
       }

@@ -24,14 +24,8 @@ struct Raport {
 
   Uwaga& dodaj(RodzajUwagi rodzaj, int kabina, const std::string& model, Zrodlo z,
                const Model* czytany) {
-    Uwaga& u = uwagi.emplace_back();
-    u.rodzaj = rodzaj;
-    u.kat = kat;
-    u.mmd = mmd;
-    u.model = model;
-    u.kabina = kabina;
-    u.plik_wpisu = w.plik_zrodla(z);
-    u.linia = z.linia;
+    Uwaga& u =
+        uwagi.emplace_back(nowa_uwaga(rodzaj, kat, mmd, model, kabina, w.plik_zrodla(z), z.linia));
     if (czytany) u.sciezka_modelu = czytany->sciezka;
     return u;
   }
@@ -144,9 +138,10 @@ struct SpareWpisy final : ThreadSpare {
 std::vector<Uwaga> uwagi_mmd(const std::string& kat, const std::string& mmd,
                              const OpcjeAnalizy& opcje, Srodowisko& env) {
   if (opcje.reguly == Reguly::kSymulator) return uwagi_symulatora(kat, mmd, opcje, env);
-  thread_local SpareWpisy spare;
+  SpareWpisy& spare = ThreadSpare::kept<SpareWpisy>();
   WpisyMmd& w = spare.w;
-  czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings, w);
+  env.budget.start();
+  czytaj_wpisy_mmd(env.fs, env.codec, kat + mmd, env.warnings, w, env.budget);
   std::vector<Uwaga> uwagi = sprawdz_wpisy_mmd(kat, mmd, w, opcje, env);
   if (w.wpisy_ruchu.capacity() + w.wpisy_lampek.capacity() + w.wpisy_anim.capacity() >
       SpareWpisy::kKeptRows)

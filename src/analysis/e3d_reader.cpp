@@ -154,6 +154,11 @@ ChunkNames find_names_chunk(InputFile& file) {
 }  // namespace
 
 ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
+  Budget budget(kModelLimits);
+  return parsuj_e3d(file, codec, budget);
+}
+
+ParsedModel parsuj_e3d(InputFile& file, const Codec& codec, Budget& budget) {
   ParsedModel parsed;
   Model& model = parsed.model;
   model.wczytano = model.wczytano_e3d = true;
@@ -179,6 +184,8 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
   if (!area) return parsed;
 
   std::uint64_t at = area->from;
+  // A names chunk ends where the chunk does; after a marker, at the third empty piece.
+  const bool to_chunk_end = chunk.area.has_value();
   int ile_pustych = 0;
   std::string piece;  // a name that runs on into the next read
   constexpr std::size_t kNamesBlock = 64 * 1024;
@@ -190,7 +197,7 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
   DistinctNames names(model, names_bytes);
   auto add = [&](std::string_view name) { names.add(name, codec); };
   bool stopped = false;
-  while (!stopped && at < area->to) {
+  while (!stopped && at < area->to && budget.rows(model.liczba())) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kNamesBlock, area->to - at));
     buf.resize(want);
     const std::int64_t n = file.read_at(at, buf.data(), want);
@@ -219,6 +226,9 @@ ParsedModel parsuj_e3d(InputFile& file, const Codec& codec) {
       if (!whole.empty()) {
         add(whole);
         piece.clear();
+      } else if (to_chunk_end) {
+        // The padding after the names: a run of NULs passed over at once.
+        while (i < got.size() && got[i] == '\0') ++i;
       } else if (++ile_pustych == 3) {
         stopped = true;
         break;

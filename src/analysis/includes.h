@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/budget.h"
 #include "platform/file_system.h"
+#include "platform/line_cutter.h"
 
 namespace kirsal {
 
@@ -20,8 +22,11 @@ class WarningSink;
 inline constexpr std::size_t kMaxIncludeDepth = 20;
 
 /// `text` with every "(pN)" (any case, N one or more digits) replaced by
-/// parameter N, counted from 1, or by "none" where there is no such parameter.
-std::string substitute_parameters(std::string_view text, const std::vector<std::string>& params);
+/// parameter N, counted from 1, or by "none" where there is no such parameter,
+/// up to its first `most` bytes: a line is no longer with its parameters in
+/// place than any other line.
+std::string substitute_parameters(std::string_view text, const std::vector<std::string>& params,
+                                  std::size_t most = kLongestHeld);
 
 /// The files being read, the outermost first: a file already among them is
 /// not read again, and nothing is read past kMaxIncludeDepth. Files are told
@@ -50,11 +55,14 @@ class IncludeChain {
 };
 
 /// Opens the included file `relative` (as written in the include) below
-/// `folder`, the name looked up ignoring case. Null, with a warning naming
-/// `chain.innermost()`, when it is missing or cannot be opened; null without
-/// one when the chain does not admit it. `path` is set to where it is.
-std::unique_ptr<InputFile> open_included(FileSystem& fs, const std::string& folder,
-                                         std::string_view relative, IncludeChain& chain,
-                                         WarningSink* warnings, std::string& path);
+/// `folder`, the name looked up ignoring case, as one of `budget`'s opens and
+/// read within it. Null, with a warning naming `chain.innermost()`, when it
+/// is missing or cannot be opened; null without one when the chain does not
+/// admit it or the budget is spent. `path` is set to where it is. The caller
+/// passes the budget when the file was cut().
+std::unique_ptr<BudgetedFile> open_included(FileSystem& fs, const std::string& folder,
+                                            std::string_view relative, IncludeChain& chain,
+                                            WarningSink* warnings, std::string& path,
+                                            Budget& budget);
 
 }  // namespace kirsal

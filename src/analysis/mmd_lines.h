@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "analysis/ascii_ci.h"
+#include "analysis/budget.h"
 #include "analysis/mmd_scanner.h"
 #include "analysis/wpisy_mmd.h"
 #include "platform/file_system.h"
@@ -35,15 +36,17 @@ inline bool moze_otworzyc_blok(char ostatni) { return ostatni == '{'; }
 
 /// The lines of the vehicle file at `path`, one by one in order from line
 /// `pierwsza_linia`, into `wpisy`: includes put in place (below the file's
-/// folder; an included file that is missing or cannot be read gives a
-/// warning and adds nothing), then blocks joined and sections read.
+/// folder, read line by line; an included file that is missing or cannot be
+/// read gives a warning and adds nothing), then blocks joined and sections
+/// read. Every line, an included one too, is charged to `budget`.
 class WierszeMmd {
  public:
   WierszeMmd(FileSystem& fs, const Codec& codec, const std::string& path, WarningSink* warnings,
-             WpisyMmd& wpisy, std::uint64_t pierwsza_linia = 1);
+             WpisyMmd& wpisy, Budget& budget, std::uint64_t pierwsza_linia = 1);
   ~WierszeMmd();
-  /// The file's next line, raw.
-  void linia(std::string_view surowa);
+  /// The file's next line, raw. False once the budget is spent: the lines
+  /// after it are not to be given.
+  bool linia(std::string_view surowa);
   /// After the file's last line.
   void koniec();
 

@@ -144,8 +144,9 @@ bool ends_whole(std::string_view block, LineEnds ends) {
 // lines with a first piece that may, an anchor pair or a brace are looked at,
 // and only they are cut.
 BlokMaskami skanuj_blok(std::string_view block, LineEnds ends, std::uint64_t pierwsza_linia,
-                        const Codec& codec, RowStrings& strings, WpisyMmd& w) {
-  thread_local SpareMasks spare;
+                        const Codec& codec, RowStrings& strings, WpisyMmd& w,
+                        std::size_t most_rows) {
+  SpareMasks& spare = ThreadSpare::kept<SpareMasks>();
   ByteMasks& m = spare.masks;
   mark_line_masks(block, ends, anchor_pairs(), m);
   auto text = [&](std::string_view piece, std::string& out) {
@@ -153,6 +154,9 @@ BlokMaskami skanuj_blok(std::string_view block, LineEnds ends, std::uint64_t pie
     codec.decode_append(piece, out);
   };
   const std::size_t n = block.size();
+  // A line of two bytes with its end gives at most four rows: only a block
+  // that may reach the limit counts them line by line.
+  const bool near_most_rows = w.wiersze() + 2 * n >= most_rows;
   const std::size_t words = m.firsts.size();
   std::size_t stop = n;
   std::size_t first = 0;  // the first piece of the line of the byte looked at
@@ -189,6 +193,8 @@ BlokMaskami skanuj_blok(std::string_view block, LineEnds ends, std::uint64_t pie
       break;
     }
     skanuj_surowa(block, m, first, e, Zrodlo{0, pierwsza_linia + line_ends.before(first)}, w, text);
+    if (near_most_rows && w.wiersze() > most_rows)
+      break;  // past the budget's rows, as line by line
     // On after the line's end.
     const std::size_t at = end + 1;
     if (at / 64 != word) {

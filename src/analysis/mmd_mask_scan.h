@@ -51,9 +51,12 @@ struct BlokMaskami {
 /// The lines of a block of whole lines (as LineBlocks gives them, its first
 /// line being line `pierwsza_linia` of the file) through the entry table, up
 /// to the first line that may open a block, hold an include or start a cab
-/// section. Only for a codec whose keys are ASCII bytes
-/// (Codec::ascii_keys_exact): the pieces kept are decoded into the rows.
+/// section, or to the first line after which `w` holds more than `most_rows`
+/// rows (the rest of the block is then not read). Only for a codec whose
+/// keys are ASCII bytes (Codec::ascii_keys_exact): the pieces kept are
+/// decoded into the rows.
 BlokMaskami skanuj_blok(std::string_view block, LineEnds ends, std::uint64_t pierwsza_linia,
-                        const Codec& codec, RowStrings& strings, WpisyMmd& w);
+                        const Codec& codec, RowStrings& strings, WpisyMmd& w,
+                        std::size_t most_rows);
 
 }  // namespace kirsal

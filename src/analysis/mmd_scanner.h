@@ -24,8 +24,10 @@ inline int sekcja_kabiny(std::string_view klucz) {
 }
 
 /// A vehicle file's lines in order, its included files already in place: a
-/// line ending in a piece "{" is joined with the lines after it up to one
-/// holding a piece "}", and the cab section lines say which cabs get the rows.
+/// line ending in a piece "{" is joined with the lines after it up to the
+/// piece "}" that closes it, each piece "{" on the way opening one more, and
+/// the cab section lines say which cabs get the rows. A joined line is held
+/// up to its first kLongestHeld bytes, like any line.
 class SkanerMmd {
  public:
   explicit SkanerMmd(WpisyMmd& w) : w_(w) {}
@@ -34,17 +36,25 @@ class SkanerMmd {
   /// After the last line: a block still open is a line too.
   void koniec();
   /// Whether the lines given so far end inside a block.
-  bool w_bloku() const { return w_bloku_; }
+  bool w_bloku() const { return stan_.otwarte > 0; }
+
+  /// What the lines so far have left for the lines after them.
+  struct Stan {
+    std::string blok;
+    Zrodlo zrodlo_bloku;
+    std::size_t otwarte = 0;  // the block's braces still open
+    bool sekcje = false;      // a section line was seen
+    std::uint8_t kabiny = 0;  // the cabs of the rows from here on, once sections began
+  };
+  const Stan& stan() const { return stan_; }
+  /// Back to `stan`, taken before lines whose rows have been taken back.
+  void przywroc(Stan stan);
 
  private:
   void logiczna(const std::string& linia, Zrodlo z);
 
   WpisyMmd& w_;
-  std::string blok_;
-  Zrodlo zrodlo_bloku_;
-  bool w_bloku_ = false;
-  bool sekcje_ = false;      // a section line was seen
-  std::uint8_t kabiny_ = 0;  // the cabs of the rows from here on, once sections began
+  Stan stan_;
 };
 
 }  // namespace kirsal

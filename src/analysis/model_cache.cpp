@@ -1,5 +1,7 @@
 #include "analysis/model_cache.h"
 
+#include <algorithm>
+
 #include "platform/thread_spare.h"
 
 namespace kirsal {
@@ -37,7 +39,7 @@ struct ModelCache::Made final : ThreadSpare {
 };
 
 ModelCache::Made& ModelCache::made_here() {
-  thread_local Made made;
+  Made& made = ThreadSpare::kept<Made>();
   if (made.cache != id_) {
     made.forget();  // another cache's entries go with that cache
     made.cache = id_;
@@ -50,32 +52,44 @@ std::size_t ModelCache::shard_of(const std::string& key) const {
   return std::hash<std::string>{}(key) % kShards;
 }
 
+// From the publishing of a future to the keeping of its promise nothing may
+// throw: a promise dropped unkept allocates its error, and without memory
+// that ends the program. So room for what is noted is made first, and an
+// entry whose work failed is left without a future, for the next caller.
+template <typename List>
+void room_for_one(List& list) {
+  if (list.size() == list.capacity()) list.reserve(std::max<std::size_t>(16, 2 * list.size()));
+}
+
 std::shared_ptr<const Model> ModelCache::get(const std::string& key, const Loader& load) {
   const std::size_t nr = shard_of(key);
   Shard& s = (*shards_)[nr];
+  Made& made = made_here();
+  room_for_one(made.models);
   std::promise<std::shared_ptr<const Model>> promise;
   std::shared_future<std::shared_ptr<const Model>> loading;
   {
     std::lock_guard lock(s.mutex);
     auto [it, inserted] = s.models.try_emplace(key);
-    if (!inserted) {
+    if (inserted) made.models.emplace_back(nr, &it->first);
+    if (it->second.valid())
       loading = it->second;
-    } else {
+    else
       it->second = promise.get_future().share();
-      made_here().models.emplace_back(nr, &it->first);
-    }
   }
   if (loading.valid()) return loading.get();  // loaded, or being loaded by another caller
 
   ++loads_;
-  std::shared_ptr<const Model> model;
   try {
-    model = std::make_shared<const Model>(load());
+    auto model = std::make_shared<const Model>(load());
+    promise.set_value(model);
+    return model;
   } catch (...) {
-    model = std::make_shared<const Model>();
+    promise.set_exception(std::current_exception());
+    std::lock_guard lock(s.mutex);
+    s.models.find(key)->second = {};
+    throw;
   }
-  promise.set_value(model);
-  return model;
 }
 
 ModelCache::Path ModelCache::resolved(const std::string& key,
@@ -104,7 +118,19 @@ std::shared_ptr<const FoldedNames> ModelCache::folded_names(FileSystem& fs,
     std::lock_guard lock(s.mutex);
     if (auto it = s.folders.find(folder); it != s.folders.end()) known = it->second;
   }
-  if (known.valid()) return known.get();  // listed, or being listed by another caller
+  // A listing that failed is forgotten under this path too.
+  auto forget_path = [&] {
+    std::lock_guard lock(s.mutex);
+    if (auto it = s.folders.find(folder); it != s.folders.end()) it->second = {};
+  };
+  if (known.valid()) {
+    try {
+      return known.get();  // listed, or being listed by another caller
+    } catch (...) {
+      forget_path();
+      throw;
+    }
+  }
   // Vehicles in folders of their own reach a shared folder through "../",
   // each by a path of its own: the listing belongs to the folder itself,
   // and costs one more call for each new path.
@@ -112,33 +138,43 @@ std::shared_ptr<const FoldedNames> ModelCache::folded_names(FileSystem& fs,
   const std::string& key = id ? *id : folder;
   const std::size_t id_nr = shard_of(key);
   Shard& t = (*shards_)[id_nr];
+  Made& made = made_here();
+  room_for_one(made.listings);
+  room_for_one(made.folders);
   std::promise<std::shared_ptr<const FoldedNames>> promise;
   std::shared_future<std::shared_ptr<const FoldedNames>> listed;
   bool mine = false;
   {
     std::lock_guard lock(t.mutex);
     auto [it, inserted] = t.listings.try_emplace(key);
-    if (inserted) {
+    if (inserted) made.listings.emplace_back(id_nr, &it->first);
+    if (!it->second.valid()) {
       it->second = promise.get_future().share();
-      made_here().listings.emplace_back(id_nr, &it->first);
       mine = true;
     }
     listed = it->second;
   }
-  {
-    std::lock_guard lock(s.mutex);
-    const auto [it, inserted] = s.folders.try_emplace(folder, listed);
-    if (inserted) made_here().folders.emplace_back(nr, &it->first);
-  }
-  if (!mine) return listed.get();  // another caller lists it
+  std::shared_ptr<const FoldedNames> names;
   try {
-    auto names = FoldedNames::of(fs, folder);
-    promise.set_value(names);
-    return names;
+    {
+      std::lock_guard lock(s.mutex);
+      const auto [it, inserted] = s.folders.try_emplace(folder);
+      if (inserted) made.folders.emplace_back(nr, &it->first);
+      it->second = listed;
+    }
+    if (!mine) return listed.get();  // another caller lists it
+    names = FoldedNames::of(fs, folder);
   } catch (...) {
-    promise.set_exception(std::current_exception());
+    if (mine) {
+      promise.set_exception(std::current_exception());
+      std::lock_guard lock(t.mutex);
+      t.listings.find(key)->second = {};
+    }
+    forget_path();
     throw;
   }
+  promise.set_value(names);
+  return names;
 }
 
 }  // namespace kirsal

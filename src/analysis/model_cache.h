@@ -27,8 +27,9 @@ class ModelCache {
 
   using Loader = std::function<Model()>;
   /// The model for `key`, loading it with `load` the first time. Concurrent
-  /// callers for the same key wait for the one load. A load that throws
-  /// gives an empty model.
+  /// callers for the same key wait for the one load. A load that throws (no
+  /// memory left) throws to its caller and to those waiting for it, and the
+  /// next caller loads it again.
   std::shared_ptr<const Model> get(const std::string& key, const Loader& load);
 
   /// Where a model file is, and whether it is known to be absent.
@@ -39,7 +40,8 @@ class ModelCache {
 
   /// The entries of `folder` by case-folded name, listed once per run
   /// whatever path names the folder: every model without a binary form sends
-  /// a lookup ignoring case to its folder. Concurrent callers wait for the one listing.
+  /// a lookup ignoring case to its folder. Concurrent callers wait for the one listing;
+  /// one that throws is tried again by the next caller, as a load is.
   std::shared_ptr<const FoldedNames> folded_names(FileSystem& fs, const std::string& folder);
 
   /// How many models were loaded (parsed) so far.

@@ -32,31 +32,39 @@ std::string nazwa_e3d(std::string_view plik_modelu) {
 }
 
 Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& path, bool binary,
-                         WarningSink* warnings, const std::string& sciezka_dostepu) {
+                         WarningSink* warnings, const std::string& sciezka_dostepu,
+                         StopRequest* stop) {
   Model model;
-  auto file = fs.open_read(path);
-  if (!file) {
+  auto opened = fs.open_read(path);
+  if (!opened) {
     // Absent or not a regular file: no model; there but closed to us: say so.
     const auto length = fs.file_length(path);
     if (!length || *length < 4) return model;
     if (warnings) warnings->warning(warning_cannot_read(path));
     return model;
   }
-  if (file->size() < 4) return model;
+  if (opened->size() < 4) return model;
+  Budget budget(kModelLimits, stop);
+  BudgetedFile file(std::move(opened), budget);
   const T3dIncludes includes{fs, sciezka_dostepu, path, warnings};
   ParsedModel parsed;
   try {
-    parsed = binary                    ? parsuj_e3d(*file, codec)
-             : sciezka_dostepu.empty() ? parsuj_t3d(*file, codec)
-                                       : parsuj_t3d(*file, codec, includes);
+    parsed = binary
+                 ? parsuj_e3d(file, codec, budget)
+                 : parsuj_t3d(file, codec, sciezka_dostepu.empty() ? nullptr : &includes, budget);
   } catch (const std::bad_alloc&) {
-    // There, but more than this machine can hold: unreadable like any other.
-    parsed.read_error = true;
+    // More than the memory left can hold: named, and its vehicle yields
+    // nothing, or is read again by a run that can free some.
+    if (warnings) warnings->warning(warning_out_of_memory(path));
+    throw;
   }
+  if (file.cut()) budget.pass(Budget::Limit::kBytes);
   if (parsed.read_error) {
     if (warnings) warnings->warning(warning_cannot_read(path));
     return model;
   }
+  if (budget.past() != Budget::Limit::kNone && !budget.stopped() && warnings)
+    warnings->warning(warning_past_budget(path, budget));
   parsed.model.index();
   parsed.model.sciezka = path;
   return std::move(parsed.model);
@@ -68,7 +76,8 @@ namespace {
 std::shared_ptr<const Model> wczytany(Srodowisko& env, const std::string& path, bool binary,
                                       const OpcjeAnalizy& opcje) {
   return env.cache.get((binary ? "b:" : "t:") + path, [&] {
-    return czytaj_plik_modelu(env.fs, env.codec, path, binary, env.warnings, opcje.sciezka_dostepu);
+    return czytaj_plik_modelu(env.fs, env.codec, path, binary, env.warnings, opcje.sciezka_dostepu,
+                              env.budget.stop_request());
   });
 }
 
@@ -130,10 +139,7 @@ struct FolderModels final : ThreadSpare {
   }
 };
 
-FolderModels& folder_models() {
-  thread_local FolderModels models;
-  return models;
-}
+FolderModels& folder_models() { return ThreadSpare::kept<FolderModels>(); }
 
 }  // namespace
 

@@ -17,12 +17,14 @@ std::string nazwa_e3d(std::string_view plik_modelu);
 /// The name used for files: one trailing "#" (the simulator's marker) dropped.
 std::string_view nazwa_pliku_modelu(std::string_view plik_modelu);
 
-/// Reads one model file at its resolved path. Absent, shorter than 4 bytes
-/// or unreadable (with a warning): not read (`wczytano` false). A text
-/// model's included files are below `sciezka_dostepu`; none are read when it
-/// is empty.
+/// Reads one model file at its resolved path, within a budget of its own
+/// (kModelLimits) that stops at `stop`. Absent, shorter than 4 bytes or
+/// unreadable (with a warning): not read (`wczytano` false). Past its limits:
+/// what was read within them, with a warning. A text model's included files
+/// are below `sciezka_dostepu`; none are read when it is empty.
 Model czytaj_plik_modelu(FileSystem& fs, const Codec& codec, const std::string& path, bool binary,
-                         WarningSink* warnings, const std::string& sciezka_dostepu = {});
+                         WarningSink* warnings, const std::string& sciezka_dostepu = {},
+                         StopRequest* stop = nullptr);
 
 /// The model `plik_modelu` of the vehicle folder `kat`: the binary form when
 /// it can be read, else the text form. Never null. Each model is read once

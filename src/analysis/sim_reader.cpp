@@ -63,12 +63,14 @@ struct Zapis {
 
 class Pojazd {
  public:
-  Pojazd(const std::string& kat, const std::string& mmd, const OpcjeAnalizy& opcje, Srodowisko& env)
+  Pojazd(const std::string& kat, const std::string& mmd, const OpcjeAnalizy& opcje, Srodowisko& env,
+         Budget& budget)
       : kat_(kat),
         mmd_(mmd),
         opcje_(opcje),
         env_(env),
-        pliki_(env.fs, kat + mmd, env.warnings, zrodla_) {}
+        budget_(budget),
+        pliki_(env.fs, kat + mmd, env.warnings, zrodla_, budget) {}
 
   std::vector<Uwaga> czytaj() {
     if (!pliki_.pojazd()) return {};
@@ -98,15 +100,7 @@ class Pojazd {
 
   Uwaga uwaga(RodzajUwagi rodzaj, int kabina, const std::string& model, sim::Pozycja p) const {
     const Zrodlo z = p.zrodlo();
-    Uwaga u;
-    u.rodzaj = rodzaj;
-    u.kat = kat_;
-    u.mmd = mmd_;
-    u.model = model;
-    u.kabina = kabina;
-    u.plik_wpisu = zrodla_.plik_zrodla(z);
-    u.linia = z.linia;
-    return u;
+    return nowa_uwaga(rodzaj, kat_, mmd_, model, kabina, zrodla_.plik_zrodla(z), z.linia);
   }
   Uwaga brak_submodelu(int kabina, const Miejsce& w, std::string_view nazwa, std::string_view klucz,
                        sim::Pozycja z) const {
@@ -162,7 +156,7 @@ class Pojazd {
       return;
     }
     while (tk.nastepny(t, podzial, true))
-      if (rowne(t.tekst, slowo)) return;
+      if (t.jest(slowo)) return;
   }
   static void pomin(Tokeny& tk, int ile, unsigned podzial = sim::kZwykly) {
     Token t;
@@ -183,7 +177,7 @@ class Pojazd {
     std::size_t koniec = 0;
     while (tk.szukaj({"endmodels"}, t, koniec, true)) {
       if (koniec == 0) return;
-      const sim::Male k(t.tekst);
+      const sim::Male k(t);
       if (k.v() == "models:") {
         tk.oddaj(t);
         return;
@@ -207,17 +201,23 @@ class Pojazd {
         case RodzajModeli::kPrefiksWycieraczki:
         case RodzajModeli::kPrefiksWahadla: {
           if (!tk.nastepny(t, sim::kZwykly, true)) return;
-          if (t.tekst == "endmodels") return;
+          if (t.jest("endmodels")) return;
           const std::string p(t.tekst);
           if (km->rodzaj == RodzajModeli::kPrefiksWahadla) {
             // The token after it is always read.
-            if (tk.nastepny(t) && rowne(t.tekst, "pendulumamplitude:")) pomin(tk, 1);
+            if (tk.nastepny(t) && t.jest("pendulumamplitude:")) pomin(tk, 1);
           }
           prefiks(*km, p, zapis_klucza, klucz.pozycja);
           break;
         }
         case RodzajModeli::kTokeny:
-          pomin(tk, km->liczba);
+          // A prefix key's value "endmodels" ends the part.
+          if (k.v().ends_with("prefix:")) {
+            if (!tk.nastepny(t, sim::kZwykly, true) || t.jest("endmodels")) return;
+            pomin(tk, km->liczba - 1);
+          } else {
+            pomin(tk, km->liczba);
+          }
           break;
         case RodzajModeli::kDoNawiasu:
           do_slowa(tk, "}");
@@ -242,8 +242,8 @@ class Pojazd {
     Token t;
     if (!tk.nastepny(t, sim::kZwykly, true)) return;
     niski_.zapis = tekst(t.tekst);
-    niski_.model = rowne(t.tekst, "none") ? nullptr : wczytaj(t.tekst);
-    if (niski_.model || rowne(t.tekst, "none")) return;
+    niski_.model = t.jest("none") ? nullptr : wczytaj(t.tekst);
+    if (niski_.model || t.jest("none")) return;
     Uwaga u = uwaga(RodzajUwagi::kBrakModelu, kModelGlownyUwagi, niski_.zapis, t.pozycja);
     u.klucz = std::string(kKluczNiskiegoPoligonu);
     uwagi_.push_back(std::move(u));
@@ -270,7 +270,15 @@ class Pojazd {
   }
 
   // One lookup of the models part in the main model.
+  // Each lookup counts against the budget's rows; past them the reading stops.
+  // (A vehicle cut short by another limit still looks up what was read.)
+  bool wyszukanie() {
+    budget_.rows(++wyszukan_);
+    return wyszukan_ <= budget_.limits().rows && !budget_.stopped();
+  }
+
   void w_glownym(std::string_view nazwa, std::string_view klucz, sim::Pozycja z, bool zglaszane) {
+    if (!wyszukanie()) return;
     if (!glowny_.model) {
       if (!brak_glownego_zgloszony_) {
         brak_glownego_zgloszony_ = true;
@@ -296,7 +304,7 @@ class Pojazd {
     std::vector<Zapis> zapisy;
     // Every key ends with ':' but one.
     while (tk.szukaj({"i-edenabled"}, t, ktory, true)) {
-      const sim::Male klucz(t.tekst);
+      const sim::Male klucz(t);
       if (klucz.v() == "cab0definition:") break;
       if (const int m = numer_modelu_kabiny(klucz); m >= 0) {
         Token v;
@@ -339,14 +347,14 @@ class Pojazd {
   void naglowek(Tokeny& tk, const std::string& numer) {
     Token t;
     if (!tk.nastepny(t)) return;
-    if (rowne(t.tekst, "cablight:")) {
+    if (t.jest("cablight:")) {
       pomin(tk, 9);
       if (!tk.nastepny(t)) return;
     }
     pomin(tk, 5);  // with the one just read, the six of the header
     for (const auto& [klucz, ile] : {std::pair{"angle:", 2}, {"pos:", 3}, {"sitpos:", 3}}) {
       if (!tk.nastepny(t)) return;
-      if (!rowne(t.tekst, "driver" + numer + klucz)) {
+      if (!t.jest("driver" + numer + klucz)) {
         tk.oddaj(t);
         return;
       }
@@ -361,7 +369,7 @@ class Pojazd {
     k.zapis = tekst(v.tekst);
     k.pozycja_modelu = z;
     k.brak_z_wyboru = k.glowny = false;
-    if (rowne(v.tekst, "none")) {
+    if (v.jest("none")) {
       if (k.numer == 1) {
         k.glowny = true;
         k.miejsce = glowny_;
@@ -421,14 +429,14 @@ class Pojazd {
     const std::string nazwa(t.tekst);
     int ile = 3;
     if (tk.nastepny(t)) {
-      const sim::Male typ(t.tekst);
+      const sim::Male typ(t);
       if (typ.v() == "rotvar" || typ.v() == "movvar") ile += 2;
       pomin(tk, ile);
     }
     if (sprawdzane) szukaj_wskaznika(nazwa, klucz, k, z);
     if (!blok) return;
     while (tk.nastepny(t, sim::kPrzecinki)) {
-      const sim::Male male_kl(t.tekst);
+      const sim::Male male_kl(t);
       const std::string_view kl = male_kl;
       if (kl == "}") return;
       if (kl == "type:") {
@@ -464,7 +472,7 @@ class Pojazd {
     if (t.tekst != "{") return;
     const unsigned w_bloku = sim::kPrzecinki | sim::kNawiasy;
     while (tk.nastepny(t, w_bloku)) {
-      const sim::Male male_k(t.tekst);
+      const sim::Male male_k(t);
       const std::string_view k = male_k;
       if (k == "}") return;
       if (k == "soundmain:" || k == "soundbegin:" || k == "soundend:" || k == "soundset:" ||
@@ -493,7 +501,7 @@ class Pojazd {
     if (sprawdzane) szukaj_lampki(nazwa, klucz, k, z);
     if (!blok) return;
     while (tk.nastepny(t, sim::kPrzecinki)) {
-      const sim::Male male_kl(t.tekst);
+      const sim::Male male_kl(t);
       const std::string_view kl = male_kl;
       if (kl == "}") return;
       if (kl == "soundinc:" || kl == "sounddec:") dzwiek(tk, sim::kPrzecinki);
@@ -502,8 +510,9 @@ class Pojazd {
 
   void zegar(Tokeny& tk, const std::string& klucz, const Kabina& k, Zapis& z, bool sprawdzane) {
     Token t;
-    if (!tk.nastepny(t) || !rowne(t.tekst, "analog") || !k.miejsce.model || !sprawdzane) return;
+    if (!tk.nastepny(t) || !t.jest("analog") || !k.miejsce.model || !sprawdzane) return;
     z.wyszukal = true;
+    if (!wyszukanie()) return;
     for (const char* reka : {"ClockShand", "ClockMhand", "ClockHhand"})
       if (k.miejsce.model->znajdz_ascii(reka) == Model::npos)
         z.uwagi.push_back(brak_submodelu(k.numer, k.miejsce, reka, klucz, z.pozycja));
@@ -515,29 +524,36 @@ class Pojazd {
     Token t;
     if (!tk.nastepny(t, podzial, true)) return;
     std::string cel;
+    bool cel_w_cudzyslowie = false;
     if (t.tekst == "{") {
       pomin(tk, 1, podzial);  // the script
       while (tk.nastepny(t, podzial, true)) {
-        const sim::Male male_kl(t.tekst);
+        const sim::Male male_kl(t);
         const std::string_view kl = male_kl;
         if (kl == "}") break;
         if (kl == "target:") {
-          if (tk.nastepny(t, podzial, true)) cel = t.tekst;
+          if (tk.nastepny(t, podzial, true)) {
+            cel = t.tekst;
+            cel_w_cudzyslowie = t.cudzyslow;
+          }
         } else if (kl == "updatetime:" || kl == "parameters:") {
           pomin(tk, 1, podzial);
         } else {
           // Another word is a target of the older form, the script after it.
           cel = t.tekst;
+          cel_w_cudzyslowie = t.cudzyslow;
           pomin(tk, 1, podzial);
           break;
         }
       }
     } else {
       cel = t.tekst;
+      cel_w_cudzyslowie = t.cudzyslow;
       pomin(tk, 1, podzial);
     }
-    if (!sprawdzane || rowne(cel, "none")) return;
+    if (!sprawdzane || sim::Token{cel, {}, cel_w_cudzyslowie}.jest("none")) return;
     z.wyszukal = true;
+    if (!wyszukanie()) return;
     // In the cab model when the cab has one, else in the low-poly interior.
     const Miejsce& w = k.miejsce.model ? k.miejsce : niski_;
     if (w.model && w.model->znajdz_ascii(tekst(cel)) == Model::npos)
@@ -555,6 +571,7 @@ class Pojazd {
   void szukaj_wskaznika(const std::string& nazwa, const std::string& klucz, const Kabina& k,
                         Zapis& z) {
     z.wyszukal = true;
+    if (!wyszukanie()) return;
     const std::array<const Miejsce*, 2> kolejnosc = {&k.miejsce, &niski_};
     const Miejsce* pierwszy = pierwszy_wczytany(kolejnosc);
     if (!pierwszy) return;
@@ -569,6 +586,7 @@ class Pojazd {
   void szukaj_lampki(const std::string& nazwa, const std::string& klucz, const Kabina& k,
                      Zapis& z) {
     z.wyszukal = true;
+    if (!wyszukanie()) return;
     const std::array<const Miejsce*, 3> kolejnosc = {&k.miejsce, &niski_, &glowny_};
     const Miejsce* pierwszy = pierwszy_wczytany(kolejnosc);
     if (!pierwszy) return;
@@ -608,7 +626,9 @@ class Pojazd {
   const OpcjeAnalizy& opcje_;
   Srodowisko& env_;
   WpisyMmd zrodla_;  // the included files, as Zrodlo names them
+  Budget& budget_;
   sim::PlikiPojazdu pliki_;
+  std::uint64_t wyszukan_ = 0;  // lookups made, within the budget's rows
   std::vector<Uwaga> uwagi_;
   // What the models pass ends with.
   Miejsce glowny_;
@@ -621,7 +641,11 @@ class Pojazd {
 
 std::vector<Uwaga> uwagi_symulatora(const std::string& kat, const std::string& mmd,
                                     const OpcjeAnalizy& opcje, Srodowisko& env) {
-  return Pojazd(kat, mmd, opcje, env).czytaj();
+  Budget budget(kVehicleLimitsSymulatora, env.budget.stop_request());
+  std::vector<Uwaga> uwagi = Pojazd(kat, mmd, opcje, env, budget).czytaj();
+  if (budget.past() != Budget::Limit::kNone && !budget.stopped() && env.warnings)
+    env.warnings->warning(warning_past_budget(kat + mmd, budget));
+  return uwagi;
 }
 
 }  // namespace kirsal

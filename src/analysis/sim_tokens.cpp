@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 
 #include "analysis/warnings.h"
 #include "platform/line_cutter.h"
@@ -88,19 +89,23 @@ void tnij(PlikTokenow& p, std::size_t& zostalo, bool& za_duzo) {
 }
 
 // The text of a raw token's bytes, quotes taken out, cut at the separators
-// `podzial` outside quotes: each piece into `out`, at most kLongestHeld bytes.
+// `podzial` outside quotes: each piece into `out`, at most kLongestHeld
+// bytes, with whether it held a quote.
 template <typename Out>
 void kawalki(std::string_view raw, unsigned podzial, Out&& out) {
   std::string piece;
   bool in_quotes = false;
+  bool quoted = false;
   auto flush = [&] {
-    if (!piece.empty()) out(std::move(piece));
+    if (!piece.empty() || quoted) out(std::move(piece), quoted);
     piece.clear();
+    quoted = false;
   };
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
     if (c == '"') {
       in_quotes = !in_quotes;
+      quoted = true;
       continue;
     }
     if (in_quotes && c == '\\' && i + 1 < raw.size()) {
@@ -117,29 +122,36 @@ void kawalki(std::string_view raw, unsigned podzial, Out&& out) {
   flush();
 }
 
-// Every (pN) of `t` put in from `wartosci`: the N-th value, or "none".
-std::string z_parametrami(std::string_view t, const std::vector<std::string>& wartosci) {
+// Every (pN) of `t` put in from `wartosci`: the N-th value, or "none"; at
+// most kLongestHeld bytes, what they add charged to `budget` (`starczylo`
+// false once it has no more).
+std::string z_parametrami(std::string_view t, const std::vector<std::string>& wartosci,
+                          Budget& budget, bool& starczylo) {
   std::string out;
   std::size_t done = 0;
-  for (std::size_t at = t.find("(p"); at != std::string_view::npos; at = t.find("(p", at + 1)) {
+  auto append = [&](std::string_view piece) {
+    out.append(piece.substr(0, kLongestHeld - out.size()));
+  };
+  for (std::size_t at = t.find("(p"); at != std::string_view::npos && out.size() < kLongestHeld;
+       at = t.find("(p", at + 1)) {
     const std::size_t close = t.find(')', at + 2);
     if (close == std::string_view::npos) break;
     const int n = jako_int(t.substr(at + 2, close - at - 2));
-    out.append(t.substr(done, at - done));
-    out += n >= 1 && static_cast<std::size_t>(n) <= wartosci.size()
-               ? wartosci[static_cast<std::size_t>(n) - 1]
-               : std::string("none");
+    append(t.substr(done, at - done));
+    append(n >= 1 && static_cast<std::size_t>(n) <= wartosci.size()
+               ? std::string_view(wartosci[static_cast<std::size_t>(n) - 1])
+               : std::string_view("none"));
     done = close + 1;
     at = close;
   }
-  out.append(t.substr(done));
-  if (out.size() > kLongestHeld) out.resize(kLongestHeld);
+  if (out.size() < kLongestHeld) append(t.substr(done));
+  if (out.size() > t.size() && !budget.bytes(out.size() - t.size())) starczylo = false;
   return out;
 }
 
-// The file's bytes, and a separator after them.
-bool read_all(InputFile& file, ByteBuffer& out) {
-  const auto size = static_cast<std::size_t>(file.size());
+// The file's bytes, at most `most` of them, and a separator after them.
+bool read_all(InputFile& file, ByteBuffer& out, std::uint64_t most) {
+  const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), most));
   out.resize(size + 1);
   std::size_t have = 0;
   while (have < size) {
@@ -202,11 +214,12 @@ bool rowne(std::string_view a, std::string_view b) {
 }
 
 PlikiPojazdu::PlikiPojazdu(FileSystem& fs, const std::string& sciezka, WarningSink* warnings,
-                           WpisyMmd& zrodla)
+                           WpisyMmd& zrodla, Budget& budget)
     : fs_(fs),
       warnings_(warnings),
       katalog_(sciezka.substr(0, sciezka.find_last_of(kSeparator == '\\' ? "\\/" : "/") + 1)),
-      zrodla_(zrodla) {
+      zrodla_(zrodla),
+      budget_(budget) {
   pojazd_ = wczytaj(sciezka, true);
 }
 
@@ -217,12 +230,17 @@ const PlikTokenow* PlikiPojazdu::dolaczony(const std::string& sciezka) {
 }
 
 const PlikTokenow* PlikiPojazdu::wczytaj(const std::string& sciezka, bool pojazd) {
-  auto file = fs_.open_read(sciezka);
+  auto opened = fs_.open_read(sciezka);
   auto p = std::make_unique<PlikTokenow>();
   // Files of 4 GB and more are not among a vehicle's; offsets are 32-bit.
-  if (file && file->size() >= UINT32_MAX) file.reset();
+  if (opened && opened->size() >= UINT32_MAX) opened.reset();
+  std::optional<BudgetedFile> file;
+  if (opened) file.emplace(std::move(opened), budget_);
   p->sciezka = sciezka;
-  if (!file || !read_all(*file, p->bajty)) {
+  const std::uint64_t most = budget_.bytes_left();
+  const bool read = file && read_all(*file, p->bajty, most);
+  if (file && (file->cut() || file->size() > most)) budget_.pass(Budget::Limit::kBytes);
+  if (!read) {
     if (warnings_) warnings_->warning(warning_cannot_read(sciezka));
     if (pojazd) nieczytelny_ = true;
     return nullptr;
@@ -231,13 +249,11 @@ const PlikTokenow* PlikiPojazdu::wczytaj(const std::string& sciezka, bool pojazd
     zrodla_.pliki.push_back(sciezka);
     p->numer = static_cast<std::uint32_t>(zrodla_.pliki.size());
   }
-  std::size_t zostalo = kNajwiecejTokenow - tokenow_;
-  const bool byl_za_duzy = za_duzo_;
-  tnij(*p, zostalo, za_duzo_);
-  tokenow_ = kNajwiecejTokenow - zostalo;
-  if (za_duzo_ && !byl_za_duzy && warnings_)
-    warnings_->warning("Pojazd ma więcej niż " + std::to_string(kNajwiecejTokenow) +
-                       " słów; dalsze pominięto: " + sciezka);
+  const std::uint64_t mozna = budget_.tokens_left();
+  std::size_t zostalo = static_cast<std::size_t>(std::min<std::uint64_t>(mozna, SIZE_MAX));
+  bool za_duzo = false;
+  tnij(*p, zostalo, za_duzo);
+  budget_.tokens(mozna - zostalo + (za_duzo ? 1 : 0));
   pliki_.push_back(std::move(p));
   return pliki_.back().get();
 }
@@ -266,7 +282,12 @@ Tokeny::Ramka* Tokeny::biezaca() {
 }
 
 bool Tokeny::surowy(std::string_view& tekst, Pozycja& z, unsigned podzial) {
+  cudzyslow_ = false;
+  // What (pN) adds past the budget, or a run asked to stop, ends the reading;
+  // tokens cut within it are read to their end.
+  if (!starczylo_ || pliki_.budget().stopped()) return false;
   if (kawalek_ < kawalki_.size()) {
+    cudzyslow_ = kawalki_cudzyslow_[kawalek_];
     tekst = kawalki_[kawalek_++];
     z = pozycja_kawalkow_;
     return true;
@@ -282,14 +303,16 @@ bool Tokeny::surowy(std::string_view& tekst, Pozycja& z, unsigned podzial) {
     const bool parametry = (s.znaki & PlikTokenow::kParametr) && w;
     if (tnie || (s.znaki & PlikTokenow::kCudzyslow) || parametry) {
       kawalki_.clear();
+      kawalki_cudzyslow_.clear();
       kawalek_ = 0;
-      kawalki(raw, tnie ? podzial : kZwykly, [&](std::string piece) {
-        kawalki_.push_back(parametry ? z_parametrami(piece, *w) : std::move(piece));
+      kawalki(raw, tnie ? podzial : kZwykly, [&](std::string piece, bool quoted) {
+        kawalki_.push_back(parametry ? z_parametrami(piece, *w, pliki_.budget(), starczylo_)
+                                     : std::move(piece));
+        kawalki_cudzyslow_.push_back(quoted);
       });
-      // A quoted empty token ("") is a token all the same.
-      if (kawalki_.empty() && !tnie) kawalki_.emplace_back();
       if (kawalki_.empty()) continue;
       pozycja_kawalkow_ = z;
+      cudzyslow_ = kawalki_cudzyslow_[kawalek_];
       tekst = kawalki_[kawalek_++];
       return true;
     }
@@ -316,8 +339,8 @@ void Tokeny::dolacz() {
   while (surowy(t, gdzie, kZwykly) && t != "end") parametry.emplace_back(t);
   if (nazwa.empty()) return;
   std::string sciezka;
-  const auto file =
-      open_included(pliki_.fs(), pliki_.katalog(), nazwa, lancuch_, pliki_.warnings(), sciezka);
+  const auto file = open_included(pliki_.fs(), pliki_.katalog(), nazwa, lancuch_, pliki_.warnings(),
+                                  sciezka, pliki_.budget());
   if (!file) return;
   const PlikTokenow* plik = pliki_.dolaczony(sciezka);
   if (!plik || plik->tokeny.empty()) return;
@@ -340,11 +363,11 @@ bool Tokeny::nastepny(Token& t, unsigned podzial, bool jako_zapisany) {
     std::string_view tekst;
     Pozycja z;
     if (!surowy(tekst, z, podzial)) return false;
-    if (jako_zapisany ? tekst == "include" : rowne(tekst, "include")) {
+    t = {tekst, z, cudzyslow_};
+    if (jako_zapisany ? tekst == "include" : t.jest("include")) {
       dolacz();
       continue;
     }
-    t = {tekst, z};
     return true;
   }
 }
@@ -353,13 +376,13 @@ bool Tokeny::nastepny(Token& t, unsigned podzial, bool jako_zapisany) {
 // them looking for a few words (bench/run.sh, the simulator's rules).
 bool Tokeny::szukaj(std::initializer_list<std::string_view> slowa, Token& t, std::size_t& ktory,
                     bool klucze) {
-  auto jedno = [&](std::string_view tekst) {
+  auto jedno = [&](const Token& w) {
     ktory = 0;
     for (const std::string_view s : slowa) {
-      if (tekst.size() == s.size() && rowne(tekst, s)) return true;
+      if (w.jest(s)) return true;
       ++ktory;
     }
-    return klucze && tekst.ends_with(':');
+    return klucze && w.tekst.ends_with(':');
   };
   // Most tokens are passed over by their length alone.
   constexpr std::size_t kDolacz = 7;  // "include"
@@ -368,10 +391,11 @@ bool Tokeny::szukaj(std::initializer_list<std::string_view> slowa, Token& t, std
     dlugosci |= s.size() < 64 ? std::uint64_t{1} << s.size() : 0;
   constexpr std::uint8_t kRobione = PlikTokenow::kCudzyslow | PlikTokenow::kParametr;
   for (;;) {
+    if (!starczylo_ || pliki_.budget().stopped()) return false;
     // What is waiting, and tokens whose text must be made, the usual way.
     if (oddany_ || kawalek_ < kawalki_.size()) {
       if (!nastepny(t)) return false;
-      if (jedno(t.tekst)) return true;
+      if (jedno(t)) return true;
       continue;
     }
     Ramka* r = biezaca();
@@ -392,9 +416,10 @@ bool Tokeny::szukaj(std::initializer_list<std::string_view> slowa, Token& t, std
         dolacz();
         break;
       }
-      if (jedno(raw)) {
+      const Token w{raw, z};
+      if (jedno(w)) {
         r->nastepny = i + 1;
-        t = {raw, z};
+        t = w;
         return true;
       }
     }
@@ -404,11 +429,13 @@ bool Tokeny::szukaj(std::initializer_list<std::string_view> slowa, Token& t, std
     }
     r->nastepny = i;
     if (!nastepny(t)) return false;
-    if (jedno(t.tekst)) return true;
+    if (jedno(t)) return true;
   }
 }
 
-Male::Male(std::string_view s) {
+Male::Male(const Token& t) : Male(t.tekst, !t.cudzyslow) {}
+
+Male::Male(std::string_view s, bool lower) {
   char* to = krotki_;
   if (s.size() > sizeof krotki_) {
     dlugi_.resize(s.size());
@@ -416,14 +443,14 @@ Male::Male(std::string_view s) {
   }
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
-    to[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    to[i] = lower && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
   v_ = std::string_view(to, s.size());
 }
 
 void Tokeny::oddaj(const Token& t) {
   ostatni_tekst_.assign(t.tekst);
-  ostatni_ = {ostatni_tekst_, t.pozycja};
+  ostatni_ = {ostatni_tekst_, t.pozycja, t.cudzyslow};
   oddany_ = true;
 }
 

@@ -63,12 +63,11 @@ struct Pozycja {
 /// The files of one vehicle, each read and cut into tokens once.
 class PlikiPojazdu {
  public:
-  /// At most this many tokens of one vehicle are read (far more than any
-  /// real vehicle has); the rest is passed over with a warning.
-  static constexpr std::size_t kNajwiecejTokenow = 1u << 20;
-
-  PlikiPojazdu(FileSystem& fs, const std::string& sciezka, WarningSink* warnings, WpisyMmd& zrodla);
+  /// Every file is read, and every include opened, within `budget`.
+  PlikiPojazdu(FileSystem& fs, const std::string& sciezka, WarningSink* warnings, WpisyMmd& zrodla,
+               Budget& budget);
   FileSystem& fs() { return fs_; }
+  Budget& budget() { return budget_; }
   WarningSink* warnings() { return warnings_; }
   const std::string& katalog() const { return katalog_; }
   /// The vehicle file; null when it cannot be read.
@@ -85,16 +84,27 @@ class PlikiPojazdu {
   WarningSink* warnings_;
   std::string katalog_;
   WpisyMmd& zrodla_;
+  Budget& budget_;
   std::vector<std::unique_ptr<PlikTokenow>> pliki_;
   const PlikTokenow* pojazd_ = nullptr;
-  std::size_t tokenow_ = 0;
-  bool za_duzo_ = false;
   bool nieczytelny_ = false;
 };
+
+/// Lower-cases A-Z only.
+std::string male(std::string_view s);
+/// `a` equals `b` (lower case) ignoring the case of A-Z only.
+bool rowne(std::string_view a, std::string_view b);
 
 struct Token {
   std::string_view tekst;  // as written, (pN) put in; valid until the next call
   Pozycja pozycja;
+  bool cudzyslow = false;  // it held a quote: its case is kept, also where keys are lowered
+
+  /// Whether it is `slowo` (lower case) as a key is read: A-Z lowered, but
+  /// what a quote holds.
+  bool jest(std::string_view slowo) const {
+    return cudzyslow ? tekst == slowo : tekst.size() == slowo.size() && rowne(tekst, slowo);
+  }
 };
 
 /// The tokens one pass reads: the vehicle file from its start, each include
@@ -141,7 +151,10 @@ class Tokeny {
   std::vector<std::string> kawalki_;
   std::size_t kawalek_ = 0;
   Pozycja pozycja_kawalkow_;
-  std::string tekst_;  // a token whose text had to be made
+  std::vector<char> kawalki_cudzyslow_;  // whether each piece held a quote
+  bool cudzyslow_ = false;               // ... the one surowy gave last
+  bool starczylo_ = true;                // what (pN) added stayed within the budget
+  std::string tekst_;                    // a token whose text had to be made
   bool oddany_ = false;
   Token ostatni_;
   std::string ostatni_tekst_;
@@ -151,14 +164,13 @@ class Tokeny {
 /// are none, and the nearest int when it is out of range.
 int jako_int(std::string_view s);
 
-/// Lower-cases A-Z only.
-std::string male(std::string_view s);
-
 /// A token with A-Z lowered, held without an allocation when it is as short
 /// as keys are.
 class Male {
  public:
-  explicit Male(std::string_view s);
+  /// A key as it is read: A-Z lowered, but in a token that held a quote.
+  explicit Male(const Token& t);
+  explicit Male(std::string_view s, bool lower = true);
   Male(const Male&) = delete;
   Male& operator=(const Male&) = delete;
   operator std::string_view() const { return v_; }
@@ -169,7 +181,5 @@ class Male {
   std::string dlugi_;
   std::string_view v_;
 };
-/// `a` equals `b` (lower case) ignoring the case of A-Z only.
-bool rowne(std::string_view a, std::string_view b);
 
 }  // namespace kirsal::sim

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/budget.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 
@@ -32,6 +33,9 @@ struct Srodowisko {
   const Codec& codec;
   ModelCache& cache;  // the models read in this run, shared between its vehicles
   WarningSink* warnings = nullptr;
+  /// The vehicle's budget, counted from nothing for each vehicle; its stop
+  /// request goes to the models read for it, each of which has a budget of its own.
+  Budget budget = Budget(kVehicleLimits);
 };
 
 }  // namespace kirsal

@@ -74,7 +74,8 @@ void apply_line_rules(std::string_view line, const Text& text, TextModelState& s
 // include lines name in their place.
 class T3dParser {
  public:
-  T3dParser(const Codec& codec, const T3dIncludes* includes) : codec_(codec), includes_(includes) {
+  T3dParser(const Codec& codec, const T3dIncludes* includes, Budget& budget)
+      : codec_(codec), includes_(includes), budget_(budget) {
     if (includes) chain_.emplace(includes->fs, includes->path);
     st_.model.wczytano = true;
   }
@@ -84,11 +85,12 @@ class T3dParser {
   bool read(InputFile& file, const std::vector<std::string>* params) {
     LineBlocks blocks(file);
     std::string_view block;
-    while (blocks.next(block)) {
+    while (!budget_.spent() && blocks.next(block)) {
       if (params && block.find('(') != std::string_view::npos)
-        lines_and_includes(substitute_parameters(block, *params), blocks.ends());
+        with_parameters(block, blocks.ends(), *params);
       else
         lines_and_includes(block, blocks.ends());
+      budget_.rows(st_.model.liczba());
     }
     return !blocks.failed();
   }
@@ -96,10 +98,13 @@ class T3dParser {
 
  private:
   void lines_and_includes(std::string_view block, LineEnds ends);
+  void with_parameters(std::string_view block, LineEnds ends,
+                       const std::vector<std::string>& params);
   void include(std::string_view line);
 
   const Codec& codec_;
   const T3dIncludes* includes_;
+  Budget& budget_;
   std::optional<IncludeChain> chain_;  // with includes only
   TextModelState st_;
 };
@@ -151,6 +156,31 @@ void T3dParser::lines_and_includes(std::string_view block, LineEnds ends) {
   }
 }
 
+// The lines of a block of an included file with "(pN)" in place, each no
+// longer than any line, read some hundred KB at a time: a parameter may be
+// as long as a line, and a part may hold it in every line.
+void T3dParser::with_parameters(std::string_view block, LineEnds ends,
+                                const std::vector<std::string>& params) {
+  constexpr std::size_t kAtOnce = 256 * 1024;
+  std::string lines;
+  for (std::size_t at = 0; at < block.size() && !budget_.spent();) {
+    const Line line = cut_line(block, at, ends);
+    at = line.next;
+    if (line.bytes.find('(') == std::string_view::npos) {
+      lines.append(line.bytes);
+    } else {
+      const std::string with = substitute_parameters(line.bytes, params);
+      if (with.size() > line.bytes.size()) budget_.bytes(with.size() - line.bytes.size());
+      lines.append(with);
+    }
+    lines += ends.terminator();
+    if (lines.size() >= kAtOnce || at >= block.size()) {
+      lines_and_includes(lines, ends);
+      lines.clear();
+    }
+  }
+}
+
 void T3dParser::include(std::string_view line) {
   // "include FILE PARAM... end": the pieces of the raw line, as cleaning cuts them.
   std::string_view file;
@@ -166,7 +196,7 @@ void T3dParser::include(std::string_view line) {
   if (file.empty()) return;
   std::string path;
   const auto opened = open_included(includes_->fs, includes_->sciezka_dostepu, codec_.decode(file),
-                                    *chain_, includes_->warnings, path);
+                                    *chain_, includes_->warnings, path, budget_);
   if (!opened) return;
   // A file that cannot be read adds nothing: what it added is taken back.
   const std::size_t count = st_.model.liczba();
@@ -175,6 +205,7 @@ void T3dParser::include(std::string_view line) {
   chain_->enter(path);
   const bool ok = read(*opened, &params);
   chain_->leave();
+  if (opened->cut()) budget_.pass(Budget::Limit::kBytes);
   if (!ok) {
     st_.model.obetnij(count);
     if (count > 0) st_.model.ustaw_selfillum(last_state);
@@ -183,18 +214,23 @@ void T3dParser::include(std::string_view line) {
   }
 }
 
-ParsedModel parse(InputFile& file, const Codec& codec, const T3dIncludes* includes) {
-  T3dParser parser(codec, includes);
+}  // namespace
+
+ParsedModel parsuj_t3d(InputFile& file, const Codec& codec, const T3dIncludes* includes,
+                       Budget& budget) {
+  T3dParser parser(codec, includes, budget);
   const bool ok = parser.read(file, nullptr);
   return {parser.take(), !ok};
 }
 
-}  // namespace
-
-ParsedModel parsuj_t3d(InputFile& file, const Codec& codec) { return parse(file, codec, nullptr); }
+ParsedModel parsuj_t3d(InputFile& file, const Codec& codec) {
+  Budget budget(kModelLimits);
+  return parsuj_t3d(file, codec, nullptr, budget);
+}
 
 ParsedModel parsuj_t3d(InputFile& file, const Codec& codec, const T3dIncludes& includes) {
-  return parse(file, codec, &includes);
+  Budget budget(kModelLimits);
+  return parsuj_t3d(file, codec, &includes, budget);
 }
 
 }  // namespace kirsal

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "analysis/budget.h"
 #include "analysis/model.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
@@ -24,5 +25,10 @@ struct T3dIncludes {
 ParsedModel parsuj_t3d(InputFile& file, const Codec& codec);
 /// The same, each include line's file read in its place.
 ParsedModel parsuj_t3d(InputFile& file, const Codec& codec, const T3dIncludes& includes);
+/// Either of them (`includes` null: include lines passed over) within
+/// `budget`, which counts the submodels as rows, the included files' bytes
+/// and those that "(pN)" adds (the file itself too when it is a BudgetedFile).
+ParsedModel parsuj_t3d(InputFile& file, const Codec& codec, const T3dIncludes* includes,
+                       Budget& budget);
 
 }  // namespace kirsal

@@ -2,6 +2,20 @@
 
 namespace kirsal {
 
+Uwaga nowa_uwaga(RodzajUwagi rodzaj, const std::string& kat, const std::string& mmd,
+                 const std::string& model, int kabina, const std::string& plik_wpisu,
+                 std::uint64_t linia) {
+  Uwaga u;
+  u.rodzaj = rodzaj;
+  u.kat = kat;
+  u.mmd = mmd;
+  u.model = model;
+  u.kabina = kabina;
+  u.plik_wpisu = plik_wpisu;
+  u.linia = linia;
+  return u;
+}
+
 std::string linia_wyniku(const Uwaga& u) {
   std::string linia = "Plik: " + u.kat + u.mmd;
   switch (u.rodzaj) {

@@ -36,6 +36,12 @@ struct Uwaga {
   bool operator==(const Uwaga&) const = default;
 };
 
+/// A finding of `rodzaj` about the vehicle file kat + mmd and the model
+/// `model`, for cab `kabina`, its entry at `linia` of `plik_wpisu`.
+Uwaga nowa_uwaga(RodzajUwagi rodzaj, const std::string& kat, const std::string& mmd,
+                 const std::string& model, int kabina, const std::string& plik_wpisu,
+                 std::uint64_t linia);
+
 /// The finding's line of the result file (UTF-8, without line end).
 std::string linia_wyniku(const Uwaga& u);
 

@@ -57,6 +57,10 @@ struct WpisyMmd {
   /// The included files that rows were read from, by full path.
   std::vector<std::string> pliki;
 
+  std::size_t wiersze() const {
+    return wpisy_anim.size() + wpisy_ruchu.size() + wpisy_lampek.size();
+  }
+
   /// The full path of the file a row was read from; empty for the vehicle file.
   const std::string& plik_zrodla(const Zrodlo& z) const {
     static const std::string kPlikPojazdu;

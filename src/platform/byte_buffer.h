@@ -89,10 +89,7 @@ class ByteBuffer {
       capacity = 0;
     }
   };
-  static Spare& spare() {
-    thread_local Spare s;
-    return s;
-  }
+  static Spare& spare() { return ThreadSpare::kept<Spare>(); }
 
   Block block_;
   std::size_t size_;

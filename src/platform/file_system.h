@@ -40,8 +40,8 @@ struct FolderListing {
 };
 
 /// A file being written, open and locked against every other writer of the
-/// same file until it is destroyed. Destroyed without rename_to(), it stays
-/// where it is: removing it is the caller's.
+/// same file until it is destroyed. Destroyed without rename_to() or
+/// remove(), it stays where it is.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
@@ -51,6 +51,10 @@ class OutputFile {
   /// place of the file there, at once: a reader of `path` finds either the
   /// old file or this one, whole. False when that could not be done.
   virtual bool rename_to(const std::string& path) = 0;
+  /// Removes the file while it is still held, so that no other writer takes
+  /// it meanwhile. Allocates nothing, so it may run on the way out of a
+  /// failure for lack of memory.
+  virtual bool remove() = 0;
 };
 
 /// What an attempt to create a locked output file gave.

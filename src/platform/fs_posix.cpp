@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "platform/file_system.h"
@@ -68,8 +70,11 @@ class PosixFile : public InputFile {
 // ends, however it ends.
 class PosixOutput final : public OutputFile {
  public:
-  PosixOutput(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~PosixOutput() override { ::close(fd_); }
+  explicit PosixOutput(std::string path) : path_(std::move(path)) {}
+  ~PosixOutput() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  void adopt(int fd) { fd_ = fd; }
   bool write(std::string_view bytes) override {
     while (!bytes.empty()) {
       const ssize_t w = ::write(fd_, bytes.data(), bytes.size());
@@ -85,10 +90,11 @@ class PosixOutput final : public OutputFile {
     // On the disk before its name is: after a crash the new name holds it whole.
     return usable(path) && ::fsync(fd_) == 0 && ::rename(path_.c_str(), path.c_str()) == 0;
   }
+  bool remove() override { return ::unlink(path_.c_str()) == 0; }
 
  private:
-  int fd_;
   std::string path_;
+  int fd_ = -1;
 };
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -118,13 +124,16 @@ class PosixFileSystem : public FileSystem {
     return static_cast<std::uint64_t>(st.st_size);
   }
   std::optional<FolderListing> list_folder(const std::string& path) override {
-    DIR* dir = usable(path) ? ::opendir(path.c_str()) : nullptr;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(usable(path) ? ::opendir(path.c_str()) : nullptr,
+                                                  ::closedir);
+    // No memory for the listing is no answer about the folder.
+    if (!dir && errno == ENOMEM) throw std::bad_alloc();
     if (!dir) return std::nullopt;
     FolderListing listing;
     std::string base = path;
     if (!base.empty() && base.back() != '/') base += '/';
     errno = 0;
-    while (dirent* e = ::readdir(dir)) {
+    while (dirent* e = ::readdir(dir.get())) {
       const std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       bool is_dir = false;
@@ -137,9 +146,8 @@ class PosixFileSystem : public FileSystem {
       (is_dir ? listing.subfolders : listing.files).push_back(name);
       errno = 0;
     }
-    const bool failed = errno != 0;
-    ::closedir(dir);
-    if (failed) return std::nullopt;
+    if (errno == ENOMEM) throw std::bad_alloc();
+    if (errno != 0) return std::nullopt;
     return listing;
   }
   std::optional<std::string> folder_identity(const std::string& path) override {
@@ -169,6 +177,8 @@ class PosixFileSystem : public FileSystem {
   OutputAttempt create_locked(const std::string& path) override {
     OutputAttempt attempt;
     if (!usable(path)) return attempt;
+    // Made first: once the file is open, nothing that may fail is allocated.
+    auto out = std::make_unique<PosixOutput>(path);
     // A file renamed or removed by its writer between our open and our lock
     // is no longer the one at `path`: then open again.
     for (int tries = 0; tries < 16; ++tries) {
@@ -184,7 +194,8 @@ class PosixFileSystem : public FileSystem {
           ::close(fd);
           continue;
         } else if (::ftruncate(fd, 0) == 0) {
-          attempt.file = std::make_unique<PosixOutput>(fd, path);
+          out->adopt(fd);
+          attempt.file = std::move(out);
           return attempt;
         }
       }
@@ -197,6 +208,7 @@ class PosixFileSystem : public FileSystem {
     // Non-blocking, so that a pipe named like a vehicle or model file cannot
     // hold the run; only regular files are read.
     const int fd = usable(path) ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (fd < 0 && errno == ENOMEM) throw std::bad_alloc();
     if (fd < 0) return nullptr;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -57,6 +57,10 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
   bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return h_; }
+  void reset(HANDLE h) {
+    if (valid()) CloseHandle(h_);
+    h_ = h;
+  }
 
  private:
   HANDLE h_;
@@ -66,7 +70,8 @@ class Handle {
 // the file. Closing it releases the lock; so does the end of the process.
 class Win32Output final : public OutputFile {
  public:
-  Win32Output(HANDLE h, std::string path) : handle_(h), path_(std::move(path)) {}
+  explicit Win32Output(std::string path) : path_(std::move(path)) {}
+  void adopt(HANDLE h) { handle_.reset(h); }
   bool write(std::string_view bytes) override {
     while (!bytes.empty()) {
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
@@ -83,10 +88,14 @@ class Win32Output final : public OutputFile {
            MoveFileExW(win32_path(path_).c_str(), win32_path(path).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   }
+  bool remove() override {
+    FILE_DISPOSITION_INFO gone{TRUE};
+    return SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &gone, sizeof gone) != 0;
+  }
 
  private:
-  Handle handle_;
   std::string path_;
+  Handle handle_{INVALID_HANDLE_VALUE};
 };
 
 class Win32InputFile final : public InputFile {
@@ -208,9 +217,12 @@ class Win32FileSystem final : public FileSystem {
 
   OutputAttempt create_locked(const std::string& path) override {
     OutputAttempt attempt;
+    // Made first: once the file is open, nothing that may fail is allocated.
+    auto out = std::make_unique<Win32Output>(path);
+    const std::wstring name = win32_path(path);
     // Shared for reading and deleting, not for writing: a second writer's
     // open fails, which is the lock.
-    HANDLE h = CreateFileW(win32_path(path).c_str(), GENERIC_WRITE,
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE,
                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -226,7 +238,8 @@ class Win32FileSystem final : public FileSystem {
       CloseHandle(h);
       return attempt;
     }
-    attempt.file = std::make_unique<Win32Output>(h, path);
+    out->adopt(h);
+    attempt.file = std::move(out);
     return attempt;
   }
 

@@ -27,10 +27,16 @@ void write_stdout(const std::string& text);
 
 /// From now on an interrupt (SIGINT, SIGTERM; on Windows Ctrl+C, Ctrl+Break)
 /// is only recorded, for interrupt_signal() to report; a second one ends the
-/// program at once. An interrupt the program was started ignoring stays ignored.
-void catch_interrupts();
+/// program at once with exit status `second_status`. An interrupt the program
+/// was started ignoring stays ignored.
+void catch_interrupts(int second_status);
 /// The number of the first interrupt caught (SIGINT 2, SIGTERM 15), or 0.
 int interrupt_signal();
+
+/// Gives the memory that the heap holds free back to the system: the window
+/// program stays open after a run whose models took tens of MB on threads
+/// of their own.
+void return_free_memory();
 
 /// Held for the life of the window program; another program instance that
 /// tries to take it learns that one is running.

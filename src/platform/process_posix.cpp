@@ -1,6 +1,9 @@
 // Process-level queries on POSIX systems.
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -42,22 +45,23 @@ namespace {
 
 std::atomic<int> caught_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<int> status_on_second{1};
 
 void record_signal(int sig) {
   int none = 0;
-  caught_signal.compare_exchange_strong(none, sig);
+  if (!caught_signal.compare_exchange_strong(none, sig)) ::_exit(status_on_second.load());
 }
 
 }  // namespace
 
-void catch_interrupts() {
+void catch_interrupts(int second_status) {
+  status_on_second.store(second_status);
   for (const int sig : {SIGINT, SIGTERM}) {
     struct sigaction old {};
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     struct sigaction sa {};
     sa.sa_handler = record_signal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;  // the second one takes its default course
     ::sigaction(sig, &sa, nullptr);
     // Blocked by whoever started us, it would never reach the handler.
     sigset_t set;
@@ -68,6 +72,12 @@ void catch_interrupts() {
 }
 
 int interrupt_signal() { return caught_signal.load(); }
+
+void return_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);  // every arena's free pages, the worker threads' too
+#endif
+}
 
 namespace {
 

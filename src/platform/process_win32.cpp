@@ -35,20 +35,27 @@ std::string program_folder() {
 namespace {
 
 std::atomic<int> caught_signal{0};
+std::atomic<int> status_on_second{1};
 
 BOOL WINAPI record_interrupt(DWORD event) {
   const int sig = event == CTRL_C_EVENT ? 2 : event == CTRL_BREAK_EVENT ? 15 : 0;
   if (sig == 0) return FALSE;
   int none = 0;
-  // The second one goes to the default handler, which ends the program.
-  return caught_signal.compare_exchange_strong(none, sig) ? TRUE : FALSE;
+  if (!caught_signal.compare_exchange_strong(none, sig))
+    ExitProcess(static_cast<UINT>(status_on_second.load()));
+  return TRUE;
 }
 
 }  // namespace
 
-void catch_interrupts() { SetConsoleCtrlHandler(record_interrupt, TRUE); }
+void catch_interrupts(int second_status) {
+  status_on_second.store(second_status);
+  SetConsoleCtrlHandler(record_interrupt, TRUE);
+}
 
 int interrupt_signal() { return caught_signal.load(); }
+
+void return_free_memory() { HeapCompact(GetProcessHeap(), 0); }
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
   int n = 0;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/text.h"
 
@@ -84,15 +85,19 @@ class IcuCollation : public Collation {
     const auto r =
         collator_->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
                                icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    // Without memory ICU answers "equal": no order at all.
+    if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
   }
   std::string sort_key(std::string_view s) const override {
     const icu::UnicodeString u =
         icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    if (u.isBogus()) throw std::bad_alloc();  // no memory for the text: its key would be empty
     // A path's key fits the buffer: one call, and the key takes only its own
     // bytes (a sort holds thousands of them).
     uint8_t buffer[512];
     int32_t n = collator_->getSortKey(u, buffer, static_cast<int32_t>(sizeof buffer));
+    if (n == 0) throw std::bad_alloc();  // a key holds its closing byte at least
     if (n <= static_cast<int32_t>(sizeof buffer))
       return std::string(reinterpret_cast<const char*>(buffer), n > 0 ? n - 1 : 0);  // no NUL
     std::string key(static_cast<std::size_t>(n), '\0');

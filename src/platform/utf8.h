@@ -25,6 +25,14 @@ inline void append(std::string& out, char32_t c) {
   }
 }
 
+/// The length of the longest start of `s`, at most `most` bytes, that ends
+/// where a character ends (a continuation byte never starts the rest).
+inline std::size_t whole_prefix(std::string_view s, std::size_t most) {
+  if (most >= s.size()) return s.size();
+  while (most > 0 && (static_cast<unsigned char>(s[most]) & 0xC0) == 0x80) --most;
+  return most;
+}
+
 /// Decodes the character at s[i]; advances i. Returns -1 (and advances by
 /// one byte) for a byte that does not start a valid sequence.
 inline long next(std::string_view s, std::size_t& i) {

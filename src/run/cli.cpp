@@ -13,6 +13,7 @@
 #include "run/config.h"
 #include "run/discovery.h"
 #include "run/startup.h"
+#include "run/targets.h"
 #include "run/terminal_text.h"
 
 namespace kirsal {
@@ -41,7 +42,11 @@ constexpr const char* kUsage =
     "  POJAZD.mmd, FOLDER   tylko te pliki mmd i foldery zamiast całej instalacji\n"
     "\n"
     "Kod wyjścia: 0 brak uwag, 1 zapisano uwagi, 2 błąd konfiguracji lub wywołania,\n"
-    "130/143 przerwano (SIGINT/SIGTERM; plik wyniku zostaje bez zmian).\n";
+    "130/143 przerwano (SIGINT/SIGTERM; plik wyniku zostaje bez zmian),\n"
+    "3 przerwano drugi raz, koniec od razu (plik wyniku zostaje bez zmian).\n";
+
+// A second interrupt ends the program at once, wherever it is.
+constexpr int kExitInterruptedTwice = 3;
 
 constexpr unsigned kMaxJobs = 1024;
 
@@ -60,14 +65,15 @@ struct CliOptions {
 
 class StderrMessages : public MessageSink {
  public:
-  explicit StderrMessages(std::string ini) : ini_(std::move(ini)) {}
+  StderrMessages(std::string ini, const Codec& codec) : ini_(std::move(ini)), codec_(codec) {}
   void show_message(const std::string& text) override {
     // The configuration file may be another one than kirsal.ini: say which.
-    write_stderr(terminal_safe(text == kMsgBrakIni ? text + ": " + ini_ : text) + "\n");
+    write_stderr(shown_text(text == kMsgBrakIni ? text + ": " + ini_ : text, codec_) + "\n");
   }
 
  private:
   std::string ini_;
+  const Codec& codec_;
 };
 
 class SilentMessages : public MessageSink {
@@ -77,7 +83,7 @@ class SilentMessages : public MessageSink {
 
 class TerminalObserver : public RunObserver {
  public:
-  explicit TerminalObserver(bool progress) : progress_(progress) {}
+  TerminalObserver(bool progress, const Codec& codec) : progress_(progress), codec_(codec) {}
   void set_phase(const std::string& text) override {
     if (progress_ && !text.empty() && text != phase_) {
       clear_line();
@@ -90,18 +96,19 @@ class TerminalObserver : public RunObserver {
   void set_busy(bool) override {}
   void set_analyse_enabled(bool) override {}
   bool stop_requested() override { return interrupt_signal() != 0; }
+  bool stop_now() override { return interrupt_signal() != 0; }
   void warning(const std::string& text) override {
     clear_line();
-    write_stderr(terminal_safe(text) + "\n");
+    write_stderr(shown_text(text, codec_) + "\n");
   }
   void error(const std::string& text) override {
     clear_line();
-    write_stderr(terminal_safe(text) + "\n");
+    write_stderr(shown_text(text, codec_) + "\n");
   }
   void progress(std::size_t done, std::size_t total) override {
     if (!progress_) return;
     std::string line = "\r[" + std::to_string(done) + "/" + std::to_string(total) + "] ";
-    line += terminal_safe(file_);
+    line += shown_text(file_, codec_);
     line.resize(cut_at_character(line, 200).size());
     line += "\x1b[K";
     write_stderr(line);
@@ -115,6 +122,7 @@ class TerminalObserver : public RunObserver {
     shown_ = false;
   }
   bool progress_;
+  const Codec& codec_;
   bool shown_ = false;
   std::string phase_;
   std::string file_;
@@ -203,7 +211,7 @@ int cli_main(int argc, char** argv) {
   const std::string folder = program_folder();
   const std::string ini = o.config.empty() ? folder + kSeparator + "kirsal.ini" : o.config;
   RunState state;
-  StderrMessages messages(ini);
+  StderrMessages messages(ini, *codec);
   SilentMessages silent;
   // With --data the configuration only gives the skipped cab prefixes, when there is one.
   const bool own_data = o.data.has_value();
@@ -239,17 +247,8 @@ int cli_main(int argc, char** argv) {
   }
   const std::vector<std::string> dynamic = foldery_dynamic(fs, state.sciezka_dostepu);
   for (const auto& t : o.targets) {
-    const bool is_folder = fs.folder_exists(t);
-    if (!is_folder && !fs.file_exists(t)) {
-      messages.show_message("Brak pliku lub folderu: " + t);
-      return 2;
-    }
-    if (!is_folder && !ends_with_ci(t, ".mmd")) {
-      messages.show_message("To nie jest plik pojazdu (.mmd): " + t);
-      return 2;
-    }
-    if (!lies_within(fs, t, dynamic)) {
-      messages.show_message("Poza folderem Dynamic folderu danych: " + t);
+    if (const std::string e = target_error(fs, t, dynamic); !e.empty()) {
+      messages.show_message(e);
       return 2;
     }
   }
@@ -260,8 +259,8 @@ int cli_main(int argc, char** argv) {
   run.targets = o.targets;
   run.last_in_process = true;
   const auto collation = Collation::for_user_locale();
-  TerminalObserver observer(!o.quiet && stderr_is_terminal());
-  catch_interrupts();
+  TerminalObserver observer(!o.quiet && stderr_is_terminal(), *codec);
+  catch_interrupts(kExitInterruptedTwice);
   const RunOutcome outcome = wykonaj_analize(state, fs, *codec, *collation, observer, run);
   // An interrupt after the last file leaves a whole result and changes nothing.
   if (const int sig = interrupt_signal();
@@ -278,6 +277,7 @@ int cli_main(int argc, char** argv) {
     case RunStatus::kStopped:
       return 1;
     case RunStatus::kResultFileError:
+    case RunStatus::kOutOfMemory:
       return 2;
   }
   return 2;

@@ -29,6 +29,19 @@ bool read_whole(InputFile& file, std::string& out) {
   return true;
 }
 
+// Saved as Notepad's "Unicode": a byte order mark of either order, or text
+// with a NUL beside nearly every character, the ASCII ones at least. A
+// configuration in a code page or in UTF-8 holds no NUL at all.
+bool is_utf16(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+  std::size_t nuls[2] = {0, 0};  // at even and odd offsets
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == '\0') ++nuls[i % 2];
+  const std::size_t quarter = bytes.size() / 4;
+  return (nuls[1] > quarter && nuls[0] * 8 < nuls[1]) ||
+         (nuls[0] > quarter && nuls[1] * 8 < nuls[0]);
+}
+
 }  // namespace
 
 std::string msg_nieznane_reguly(const std::string& wartosc) {
@@ -92,6 +105,10 @@ bool odczyt_ini(RunState& state, const std::string& plik_ini, FileSystem& fs, co
     return true;
   }
   file.reset();
+  if (is_utf16(bytes)) {
+    messages.show_message(kMsgIniUtf16);
+    return true;
+  }
   // Today's editors save UTF-8, often with a byte order mark.
   std::string_view text = bytes;
   bool utf8 = text.starts_with(kBom);

@@ -13,6 +13,10 @@ namespace kirsal {
 inline constexpr const char* kMsgBrakIni = "Brak pliku kirsal.ini";
 inline constexpr const char* kMsgPustyIni = "Plik kirsal.ini jest pusty.";
 inline constexpr const char* kMsgBrakDynamic = "Brak podkatalogu DYNAMIC.";
+inline constexpr const char* kMsgIniUtf16 =
+    "Plik kirsal.ini jest zapisany w kodowaniu UTF-16, którego program nie czyta. Zapisz go "
+    "w kodowaniu ANSI lub UTF-8: w Notatniku wybierz \"Zapisz jako\" i w polu \"Kodowanie\" "
+    "wskaż ANSI albo UTF-8.";
 /// The words of the rule sets, in kirsal.ini's [reguly] and in messages.
 inline constexpr const char* kSlowoKlasyczne = "klasyczne";
 inline constexpr const char* kSlowoSymulator = "symulator";
@@ -23,7 +27,8 @@ std::string msg_nieznane_reguly(const std::string& wartosc);
 std::string msg_brak_dynamic(const std::string& sciezka_dostepu);
 
 /// Reads the configuration file `plik_ini` (in the code page, or UTF-8 when it
-/// starts with the byte order mark or is UTF-8 text beyond ASCII) into state.sciezka_dostepu,
+/// starts with the byte order mark or is UTF-8 text beyond ASCII; UTF-16 is
+/// refused with a message) into state.sciezka_dostepu,
 /// state.poczatki_kabin and state.reguly; shows at most one message. Returns
 /// true when a message was shown. A [reguly] that names neither rule set is
 /// left in state.reguly_nieznane for start-up to tell.

@@ -31,12 +31,23 @@ class RunObserver {
   virtual void finding(const Uwaga& /*uwaga*/) {}
   /// A file the run could not read; the run goes on.
   virtual void warning(const std::string& text) = 0;
+  /// A warning met checking the vehicle file `vehicle` (an included file
+  /// missing, a file that cannot be read): that file was not fully checked.
+  /// Comes before the vehicle's findings.
+  virtual void vehicle_warning(const std::string& /*vehicle*/, const std::string& text) {
+    warning(text);
+  }
   /// Something the user must act on (the result file cannot be written).
   virtual void error(const std::string& text) = 0;
   /// Asked before each vehicle file: true ends the run there (window closed,
   /// a signal), and the old result file stays as it was.
   virtual bool stop_requested() { return false; }
-  /// Vehicle files done so far, of `total`.
+  /// Asked on the run's thread every StopRequest::kAskEvery or so while a
+  /// vehicle file is being read (a window handles its events here): true
+  /// ends the run as stop_requested() does, within that file.
+  virtual bool stop_now() { return false; }
+  /// Vehicle files done so far, of `total`: before each vehicle file, and
+  /// once at the end. A window shows it at a pace of its own.
   virtual void progress(std::size_t /*done*/, std::size_t /*total*/) {}
 };
 

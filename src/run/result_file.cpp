@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "run/terminal_text.h"
+
 namespace kirsal {
 
 std::string result_fault_message(ResultFault fault, const std::string& path) {
@@ -20,17 +22,27 @@ std::string result_fault_message(ResultFault fault, const std::string& path) {
   return {};
 }
 
+std::string wiersz_wyniku(const Uwaga& u, const Codec& codec) {
+  if (plain_text(u.kat) && plain_text(u.mmd) && plain_text(u.model) && plain_text(u.submodel) &&
+      plain_text(u.klucz))
+    return linia_wyniku(u);
+  Uwaga shown = u;
+  for (std::string* field : {&shown.kat, &shown.mmd, &shown.model, &shown.submodel, &shown.klucz})
+    *field = written_text(*field, codec);
+  return linia_wyniku(shown);
+}
+
 std::string temporary_result_path(const std::string& path) { return path + ".kirsal.tmp"; }
 
 ResultFile::ResultFile(FileSystem& fs, const Codec& codec, std::string path)
-    : fs_(fs), codec_(codec), path_(std::move(path)), temporary_(temporary_result_path(path_)) {
+    : fs_(fs), codec_(codec), path_(std::move(path)) {
   // Only a file is replaced or removed: a folder, pipe or device named as
   // the result is left alone.
   if (fs_.exists(path_) && !fs_.file_length(path_)) {
     fault_ = ResultFault::kCannotCreate;
     return;
   }
-  OutputAttempt attempt = fs_.create_locked(temporary_);
+  OutputAttempt attempt = fs_.create_locked(temporary_result_path(path_));
   file_ = std::move(attempt.file);
   if (!file_) fault_ = attempt.held_elsewhere ? ResultFault::kInUse : ResultFault::kCannotCreate;
 }
@@ -39,8 +51,7 @@ ResultFile::~ResultFile() { discard(); }
 
 void ResultFile::discard() {
   if (!file_) return;
-  // Removed while still locked, so that no other run takes it meanwhile.
-  (void)fs_.delete_file(temporary_);
+  (void)file_->remove();
   file_.reset();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/uwaga.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 
@@ -24,6 +25,11 @@ enum class ResultFault {
 
 /// The message for `fault` about the result file `path`.
 std::string result_fault_message(ResultFault fault, const std::string& path);
+
+/// The finding's line as the result file holds it (UTF-8, without line
+/// end): its fields through written_text, so that one finding is one line
+/// whatever its names hold.
+std::string wiersz_wyniku(const Uwaga& u, const Codec& codec);
 
 /// The temporary file a result is written to, beside it. It is also the
 /// lock: it lives only while a run writes it (after a crash, until the next
@@ -55,7 +61,6 @@ class ResultFile {
   FileSystem& fs_;
   const Codec& codec_;
   std::string path_;
-  std::string temporary_;
   std::unique_ptr<OutputFile> file_;
   ResultFault fault_ = ResultFault::kNone;
   bool written_ = false;  // a line is in the temporary file

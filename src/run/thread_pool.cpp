@@ -3,6 +3,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/thread_spare.h"
+
 namespace kirsal {
 
 namespace {
@@ -47,10 +49,13 @@ ThreadPool::Batch ThreadPool::start(std::size_t count, std::function<void(std::s
   auto state = std::make_shared<Batch::State>();
   state->left = count;
   auto shared_body = std::make_shared<const std::function<void(std::size_t)>>(std::move(body));
+  // Made before any is queued: without memory for all of them, none runs.
+  std::list<Task> batch;
+  for (std::size_t i = 0; i < count; ++i) batch.push_back({shared_body, i, state});
   std::size_t new_threads = 0;
   {
     std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < count; ++i) tasks_.push_back({shared_body, i, state});
+    tasks_.splice(tasks_.end(), batch);
     // Every task runs at once, as far as there can be threads for them.
     if (tasks_.size() > idle_) new_threads = tasks_.size() - idle_;
   }
@@ -88,7 +93,15 @@ void ThreadPool::grow(std::size_t count) {
 }
 
 void ThreadPool::serve() {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(mutex_, std::defer_lock);
+  // A thread that finds no memory to start with ends at once.
+  if (!ThreadSpare::prepare_thread()) {
+    lock.lock();
+    --idle_;
+    --threads_;
+    return;
+  }
+  lock.lock();
   for (;;) {
     work_.wait(lock, [&] { return !tasks_.empty(); });
     Task task = std::move(tasks_.front());

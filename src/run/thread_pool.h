@@ -7,9 +7,9 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 
@@ -73,7 +73,7 @@ class ThreadPool {
   const Spawn spawn_;
   std::mutex mutex_;
   std::condition_variable work_;
-  std::deque<Task> tasks_;
+  std::list<Task> tasks_;  // a batch's tasks join it at once, with nothing to allocate
   std::size_t idle_ = 0;
   std::size_t threads_ = 0;
 };

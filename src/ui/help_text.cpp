@@ -22,7 +22,7 @@ const char kTekstPomocy[] =
     "a dla \"_off\" na false.\r\n"
     "5) Nie rozróżnia wielkości liter przy analizie (nie wiem, czy to dobrze, czy źle, ale w razie czego, mogę to zmienić)\r\n"
     "\r\n"
-    "Pliki t3d kabin są identyfikowane jako cab1model i cab2model w plikach mmd. Plik z cab0model nie jest brany pod analizę.\r\n"
+    "Pliki t3d kabin są identyfikowane jako cab1model i cab2model w plikach mmd. Plik z cab0model jest sprawdzany tylko dla wpisów sekcji cab0definition:.\r\n"
     "\r\n"
     "Uwaga:\r\n"
     "Nie wszystkie wypisane błędy przez program, musza być rzeczywistymi błędami.\r\n"

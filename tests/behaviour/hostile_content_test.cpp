@@ -1,10 +1,12 @@
 // Huge, binary and odd files where vehicle and model files are expected: the
-// run never holds or crashes, and bytes reach the report unchanged.
+// run never holds or crashes, bytes reach the report unchanged, and names
+// that hold control characters stay on their one line.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,8 +38,10 @@ TEST(HostileContent, TextModelOfOneHugeLineWithoutTerminator) {
             result_bytes({no_submodel(mmd, "kab.t3d", "okno", "animoknoprefix:")}));
 }
 
-TEST(HostileContent, NulAndInvalidBytesReachTheReportUnchanged) {
-  // 0x81 and 0x98 are undefined in Windows-1250; 0x81 and 0xFF are no UTF-8.
+TEST(HostileContent, NulAndInvalidBytesReachTheReportOnOneLine) {
+  // 0x81 and 0x98 are undefined in Windows-1250 (read as C1 controls); 0x81
+  // and 0xFF are no UTF-8. Controls are escaped; other bytes go back as they
+  // were.
   const std::string mmd = kDyn + "bin/bin.mmd";
   for (const char* name : {"WINDOWS-1250", "UTF-8"}) {
     SCOPED_TRACE(name);
@@ -62,10 +66,43 @@ TEST(HostileContent, NulAndInvalidBytesReachTheReportUnchanged) {
     RecordingObserver obs;
     run_analysis(state, fs, obs, 1, codec);
     const std::string p = "Plik: " + mmd + " Plik t3d: kab.t3d ";
-    EXPECT_EQ(fs.bytes(kWynik), p + "Brak submodelu: ok\0no z wpisu mmd: ruch:\r\n"s + p +
+    const std::string x98 = codec.is_utf8() ? "\x98" : "\\u0098";
+    EXPECT_EQ(fs.bytes(kWynik), p + "Brak submodelu: ok\\x00no z wpisu mmd: ruch:\r\n" + p +
                                     "Submodel: l\xffmp_on ma SelfIllum na False\r\n" + p +
-                                    "Brak submodelu: l\xffmp_off z wpisu mmd: i-lamp\x98:\r\n");
+                                    "Brak submodelu: l\xffmp_off z wpisu mmd: i-lamp" + x98 +
+                                    ":\r\n");
     EXPECT_TRUE(obs.warnings.empty());
+  }
+}
+
+TEST(HostileContent, FolderNamesThatCouldForgeALineOrAreNotUtf8) {
+  // kirsal-cli as a user runs it, one folder at a time. A name copied from a
+  // Windows disk keeps its Windows-1250 bytes: they go back into the result
+  // file as they are, read for stderr, and the files below it still open.
+  if (::access(cli_path().c_str(), X_OK) != 0) GTEST_SKIP() << "kirsal-cli not built";
+  const struct {
+    std::string folder, shown, written;
+  } cases[] = {
+      {"b\r\nPlik: FORGED LINE\r\n", "b\\x0d\\x0aPlik: FORGED LINE\\x0d\\x0a",
+       "b\\x0d\\x0aPlik: FORGED LINE\\x0d\\x0a"},
+      {"\x1b]0;TITLE\x07\x1b[31m", "\\x1b]0;TITLE\\x07\\x1b[31m", "\\x1b]0;TITLE\\x07\\x1b[31m"},
+      {"\xa3\xf3\x64\x9f", "Łódź", "\xa3\xf3\x64\x9f"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TempDir t;
+    const std::string kat = "dane/Dynamic/" + c.folder + "/";
+    t.write(kat + "v.mmd", "models: lok.t3d\r\nanimkoloprefix: kolo\r\ninclude brak.inc end\r\n");
+    t.write(kat + "lok.t3d", "name: rama\r\n");
+    const std::string dane = t.path() + "dane/Dynamic/";
+    const CliRun r =
+        run_cli({"--data", t.path() + "dane", "--result", t.path() + "wynik.txt", "--quiet"}, t);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Brak pliku dołączanego w " + dane + c.shown + "/v.mmd: " + dane + c.shown +
+                         "/brak.inc\n");
+    EXPECT_EQ(read_file(t.path() + "wynik.txt"),
+              "Plik: " + dane + c.written + "/v.mmd Plik t3d: lok.t3d Brak submodelu: kolo z " +
+                  "wpisu mmd: animkoloprefix:\r\n");
   }
 }
 
@@ -187,6 +224,120 @@ TEST(HostileContent, BinaryNamesAreaRunningToTheEndOfTheFile) {
     EXPECT_EQ(fs.has(kWynik) ? fs.bytes(kWynik) : "", result_bytes(lines));
     EXPECT_EQ(fs.opens.count(kDyn + "e/kab.t3d"), 0u);
   }
+}
+
+std::string repeat(std::size_t n, const std::string& text) {
+  std::string out;
+  out.reserve(n * text.size());
+  for (std::size_t k = 0; k < n; ++k) out += text;
+  return out;
+}
+
+std::string past(const std::string& limit, const std::string& path) {
+  return "Przekroczony limit " + limit + "; dalsza część pominięta: " + path;
+}
+
+// One vehicle's files that would take without end, or without bound: the
+// vehicle or model keeps what was read within its limits, with one warning,
+// at every --jobs. A leading empty block sends every line of a vehicle file
+// the line-by-line way.
+TEST(HostileContent, OneVehiclesWorkIsBounded) {
+  struct Case {
+    std::string what;
+    std::map<std::string, std::string> files;  // below Dynamic/a/
+    std::vector<std::string> lines;            // below: "v.mmd" for the vehicle's path
+    std::vector<std::string> warnings;
+  };
+  const std::string a = kDyn + "a/";
+  const std::string v = a + "v.mmd";
+  auto fanning_out = [](const std::string& line, const std::string& first, const std::string& next,
+                        const std::string& last, const std::string& ending) {
+    std::map<std::string, std::string> parts;
+    for (int k = 1; k < 20; ++k)
+      parts[first + std::to_string(k) + ending] =
+          repeat(10, line + std::to_string(k + 1) + ending + " end\r\n") + next;
+    parts[first + "20" + ending] = last;
+    return parts;
+  };
+  std::map<std::string, std::string> vehicle_parts =
+      fanning_out("include c", "c", "ruch: d mov 0\r\n", "ruch: d rot 0\r\n", ".inc");
+  vehicle_parts["v.mmd"] =
+      "cab1model: kab.t3d\r\nr0: brak0 mov 0\r\ninclude c1.inc end\r\nr: brak mov 0\r\n";
+  vehicle_parts["kab.t3d"] = "name: d\r\n";
+  std::map<std::string, std::string> model_parts =
+      fanning_out("include Dynamic/a/p", "p", "name: kolo\r\n", "name: lisc\r\n", ".t3d");
+  model_parts["v.mmd"] = "models: m.t3d\r\nanimkoloprefix: kolo\r\nanimbrakprefix: brak\r\n";
+  model_parts["m.t3d"] = "include Dynamic/a/p1.t3d end\r\n";
+  const std::string rows = "cab1model: kab.t3d\r\nr: brak1 mov 0\r\n" +
+                           repeat(200000, "r: d mov 0\r\n") + "r: brak2 mov 0\r\n";
+  const std::string lines =
+      "cab1model: kab.t3d\r\nr: brak1 mov 0\r\n" + repeat(999998, "//\r\n") + "r: brak2 mov 0\r\n";
+  const std::vector<std::string> brak1 = {no_submodel(v, "kab.t3d", "brak1", "r:")};
+  const std::vector<Case> cases = {
+      {"vehicle parts, 10 includes a level",
+       vehicle_parts,
+       {no_submodel(v, "kab.t3d", "brak0", "r0:")},
+       {past("10000 otwarć plików dołączanych", v)}},
+      {"text model parts, 10 includes a level",
+       model_parts,
+       {no_submodel(v, "m.t3d", "brak", "animbrakprefix:")},
+       {past("10000 otwarć plików dołączanych", a + "m.t3d")}},
+      {"a parameter doubled, cut where any line is",
+       {{"v.mmd", "include l1.inc " + std::string(40000, 'x') + " end\r\nr: d mov 0\r\n"},
+        {"l1.inc", "cab1model: (p1)(p1)\r\n"}},
+       {no_cab_model(v, std::string(65536 - 11, 'x'))},
+       {}},
+      {"rows past the limit",
+       {{"v.mmd", rows}, {"kab.t3d", "name: d\r\n"}},
+       brak1,
+       {past("200000 wpisów", v)}},
+      {"rows past the limit, line by line",
+       {{"v.mmd", "a: {\r\n}\r\n" + rows}, {"kab.t3d", "name: d\r\n"}},
+       brak1,
+       {past("200000 wpisów", v)}},
+      {"lines past the limit",
+       {{"v.mmd", lines}, {"kab.t3d", "name: d\r\n"}},
+       brak1,
+       {past("1000000 wierszy", v)}},
+      {"lines past the limit, line by line",
+       {{"v.mmd", "a: {\r\n}\r\n" + lines.substr(lines.find("//"))}, {"kab.t3d", "name: d\r\n"}},
+       {},
+       {past("1000000 wierszy", v)}},
+  };
+  for (const auto& c : cases)
+    for (const unsigned jobs : {1u, 4u}) {
+      SCOPED_TRACE(c.what + ", --jobs " + std::to_string(jobs));
+      FakeFileSystem fs;
+      fs.add_folder("/prog/");
+      for (const auto& [name, bytes] : c.files) fs.add_file(a + name, bytes);
+      fs.add_file(kDyn + "b/b.mmd", "cab1model: brak.t3d\r\nr: d mov 0\r\n");  // the run goes on
+      RunState state;
+      state.sciezka_dostepu = "/gry/sym/";
+      state.plik_wyniku = kWynik;
+      RecordingObserver obs;
+      run_analysis(state, fs, obs, jobs);
+      std::vector<std::string> expected = c.lines;
+      expected.push_back(no_cab_model(kDyn + "b/b.mmd", "brak.t3d"));
+      EXPECT_EQ(fs.bytes(kWynik), result_bytes(expected));
+      EXPECT_EQ(obs.warnings, c.warnings);
+    }
+}
+
+TEST(HostileContent, AModelPastItsBytesKeepsWhatWasRead) {
+  // Sparse: 300 MB of zeros after one name; the model reads its first 256 MiB.
+  TempDir t;
+  const std::string mmd = t.write(
+      "dane/Dynamic/a/v.mmd", "models: zero.t3d\r\nanimkoloprefix: kolo\r\nanimbrakprefix: b\r\n");
+  const std::string model = t.write("dane/Dynamic/a/zero.t3d", "name: kolo\r\n");
+  ASSERT_EQ(::truncate(model.c_str(), 300l << 20), 0);
+  RunState state;
+  state.sciezka_dostepu = t.path() + "dane/";
+  state.plik_wyniku = t.path() + "wynik.txt";
+  RecordingObserver obs;
+  run_analysis(state, system_file_system(), obs);
+  EXPECT_EQ(obs.warnings, std::vector<std::string>{past("256 MiB tekstu", model)});
+  EXPECT_EQ(read_file(state.plik_wyniku),
+            result_bytes({no_submodel(mmd, "zero.t3d", "b", "animbrakprefix:")}));
 }
 
 }  // namespace

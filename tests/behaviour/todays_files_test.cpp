@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/czytaj_mmd.h"
@@ -221,6 +222,15 @@ TEST(IncludedFiles, ParametersReplaceTheirMarks) {
   };
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(substitute_parameters(text, params), expected) << text;
+  // No longer than any line: cut at `most` bytes wherever that falls.
+  const std::vector<std::string> long_one = {std::string(40000, 'x')};
+  for (const auto& [text, most, expected] : std::vector<std::tuple<std::string, int, std::string>>{
+           {"(p1)(p1)", 65536, std::string(65536, 'x')},
+           {"ab(p1)", 5, "abxxx"},
+           {"abcdef(p1)", 4, "abcd"},
+           {"(p1)(p1)(p1)", 80000, std::string(80000, 'x')},
+       })
+    EXPECT_EQ(substitute_parameters(text, long_one, most), expected) << text << " " << most;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::string_literals;
 
-enum class Fault { kCannotOpen, kReadFails, kOutOfMemory, kVanishAfterListing, kVanishBeforeOpen };
+enum class Fault { kCannotOpen, kReadFails, kVanishAfterListing, kVanishBeforeOpen };
 
 struct UnreadableCase {
   const char* name;
@@ -32,7 +32,6 @@ TEST(UnreadableFile, CountsAsAbsentWithAWarningAndTheRunGoesOn) {
   const std::vector<std::pair<Fault, bool>> faults = {
       {Fault::kCannotOpen, true},
       {Fault::kReadFails, true},
-      {Fault::kOutOfMemory, true},
       // Gone before its reader looks: a vehicle file was listed, so it is
       // missed; a model file is simply absent.
       {Fault::kVanishAfterListing, false},
@@ -62,9 +61,6 @@ TEST(UnreadableFile, CountsAsAbsentWithAWarningAndTheRunGoesOn) {
             case Fault::kReadFails:
               inst.fs.read_fails.insert(path);
               break;
-            case Fault::kOutOfMemory:
-              inst.fs.out_of_memory.insert(path);
-              break;
             case Fault::kVanishAfterListing:
               inst.fs.vanish_on_list.insert(path);
               break;
@@ -92,6 +88,36 @@ TEST(UnreadableFile, CountsAsAbsentWithAWarningAndTheRunGoesOn) {
         EXPECT_EQ(obs.label1, "");
         EXPECT_EQ(obs.label2, "");
       }
+    }
+  }
+}
+
+TEST(UnreadableFile, OneTooLargeForTheMemoryLeftDropsItsVehicleAndIsNamed) {
+  // Not absent: a model that was not read whole would give false lines. With
+  // workers, the one that ran out gives the vehicle back to the writer, which
+  // reads it again alone: here it runs out again.
+  const struct {
+    const char* name;
+    std::vector<std::string> files;  // relative to Dynamic; the first one read runs out
+  } cases[] = {
+      {"vehicle file", {"lok/lok.mmd"}},
+      {"binary model", {"lok/lok.e3d"}},
+      {"both forms of the main model", {"lok/lok.e3d", "lok/lok.t3d"}},
+      {"cab model", {"lok/kab.t3d"}},
+  };
+  for (const auto& c : cases) {
+    for (unsigned jobs : {1u, 4u}) {
+      SCOPED_TRACE(std::string(c.name) + ", jobs " + std::to_string(jobs));
+      TwoVehicles inst;
+      for (const auto& f : c.files) inst.fs.out_of_memory.insert(kDyn + f);
+      std::vector<std::string> expected_warnings{out_of_memory(kDyn + c.files[0])};
+      if (!c.files[0].ends_with(".mmd")) expected_warnings.push_back(out_of_memory(kLok));
+      RecordingObserver obs;
+      const RunOutcome outcome = run_analysis(inst.state, inst.fs, obs, jobs);
+      EXPECT_EQ(obs.warnings, expected_warnings);
+      EXPECT_TRUE(obs.errors.empty());
+      EXPECT_EQ(outcome.status, RunStatus::kFindings);
+      EXPECT_EQ(inst.fs.bytes(kWynik), result_bytes({no_main_model(kZwykly)}));
     }
   }
 }

@@ -3,7 +3,10 @@
 // "\n=====\n". The text model is written under every model name the vehicle
 // gives, the binary model beside those the flags pick. The analysis must not
 // crash, must give the same lines with and without the model cache, and must
-// write those lines whole to the result file and nothing anywhere else.
+// write those lines whole to the result file, one line each, and nothing
+// anywhere else.
+
+#include <algorithm>
 
 #include "analysis/czytaj_mmd.h"
 #include "analysis/e3d_reader.h"
@@ -13,6 +16,7 @@
 #include "analysis/t3d_reader.h"
 #include "fuzz_support.h"
 #include "platform/path_lookup.h"
+#include "run/result_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kirsal;
@@ -81,7 +85,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ModelCache another;
   Srodowisko writing{fs, codec, another, nullptr};
   FUZZ_CHECK(test::write_findings(writing, kat, {mmd}, opcje, wynik));
-  FUZZ_CHECK(lines.empty() ? !fs.has(wynik) : fs.bytes(wynik) == test::result_bytes(lines, codec));
+  std::vector<std::string> written_lines;
+  for (const Uwaga& u : uwagi_mmd(kat, mmd, opcje, plain))
+    written_lines.push_back(wiersz_wyniku(u, codec));
+  FUZZ_CHECK(written_lines.size() == lines.size());
+  if (lines.empty()) {
+    FUZZ_CHECK(!fs.has(wynik));
+  } else {
+    // One finding, one line: CR and LF only where the lines end.
+    const std::string& bytes = fs.bytes(wynik);
+    FUZZ_CHECK(bytes == test::result_bytes(written_lines, codec));
+    FUZZ_CHECK(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) ==
+               lines.size());
+    FUZZ_CHECK(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r')) ==
+               lines.size());
+  }
   FUZZ_CHECK(fs.bytes(kat + mmd) == parts[0]);
   for (const auto& [path, bytes] : written) FUZZ_CHECK(fs.has(path) && fs.bytes(path) == bytes);
   return 0;

@@ -26,6 +26,11 @@ for sig in 2 15; do
   done
 done
 
+# A second interrupt ends the program at once, with a status of its own.
+"$pending" 2,15 "$cli" --config kirsal.ini --result wynik.txt --jobs 1 > out.txt 2> err.txt
+status=$?
+[ $status = 3 ] && [ ! -s err.txt ] || { echo "a second interrupt: status $status, stderr:"; cat err.txt; fail=1; }
+
 # An interrupt at some point of a run: either the run was stopped (status
 # 143, the line, the old result) or it had ended (status 1, the whole result).
 "$cli" --config kirsal.ini --result whole.txt --jobs 1 2> /dev/null

@@ -23,9 +23,11 @@ printf '[sciezka_dostepu]\r\n' > bez_sciezki.ini           # header without a va
 printf 'x\r\ny\r\nzzz' > dziewiec.ini                      # 9 bytes
 printf '[sciezka_dostepu]\r\ninny\r\n' > bez_dynamic.ini
 printf '[sciezka_dostepu]\r\ndane\r\n' > dobry.ini
+printf '[sciezka_dostepu]\r\ndane\r\n' | iconv -f utf-8 -t utf-16 > utf16.ini   # as Notepad's "Unicode"
 
 expect 2 "Brak pliku kirsal.ini: brak.ini" -- --config brak.ini
 expect 2 "Plik kirsal.ini jest pusty." -- --config dziewiec.ini
+expect 2 'Plik kirsal.ini jest zapisany w kodowaniu UTF-16, którego program nie czyta. Zapisz go w kodowaniu ANSI lub UTF-8: w Notatniku wybierz "Zapisz jako" i w polu "Kodowanie" wskaż ANSI albo UTF-8.' -- --config utf16.ini
 expect 2 "Brak podkatalogu DYNAMIC. Szukano w folderze: inny/" -- --config bez_dynamic.ini
 expect 2 "Brak ścieżki dostępu w pliku kirsal.ini (pierwszy niepusty wiersz po [sciezka_dostepu])." -- --config bez_sciezki.ini
 expect 2 "Brak podkatalogu DYNAMIC. Szukano w folderze: inny/" -- --config dobry.ini --data inny
@@ -34,6 +36,17 @@ expect 0 "" -- --config dobry.ini --result w.txt
 expect 2 "Brak pliku lub folderu: nie/ma.mmd" -- --config dobry.ini --result w.txt nie/ma.mmd
 expect 2 "Nie można utworzyć pliku wyniku: brak/folderu/wynik.txt" -- --config dobry.ini --result brak/folderu/wynik.txt
 [ -e w.txt ] && { echo "an empty result file was left behind"; fail=1; }
+
+# The rule set: kirsal.ini's [reguly], --rules over it; an unknown word in either is refused.
+printf '[sciezka_dostepu]\r\ndane\r\n[Reguly]\r\n\r\n  Symulator\r\n' > symulator.ini
+printf '[sciezka_dostepu]\r\ndane\r\n[reguly]\r\nmoje\r\n' > nieznane.ini
+expect 0 "" -- --config symulator.ini --result w.txt
+expect 2 "Nieznane reguły w sekcji [reguly] pliku kirsal.ini: moje. Wpisz klasyczne albo symulator." -- --config nieznane.ini --result w.txt
+expect 2 "Nieznane reguły w sekcji [reguly] pliku kirsal.ini: moje. Wpisz klasyczne albo symulator." -- --config nieznane.ini --data dane --result w.txt
+expect 0 "" -- --config nieznane.ini --rules simulator --result w.txt
+"$cli" --rules symulator > out.txt 2> err.txt; s=$?
+[ $s = 2 ] && grep -q "^Nieznane reguły: symulator (classic albo simulator)$" err.txt \
+  || { echo "--rules symulator: status $s"; cat err.txt; fail=1; }
 
 "$cli" --frobnicate > out.txt 2> err.txt; s=$?
 [ $s = 2 ] && grep -q "^Nieznana opcja: --frobnicate$" err.txt && grep -q "^Użycie: kirsal-cli" err.txt \

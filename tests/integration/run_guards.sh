@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kirsal-cli's guards that only a POSIX system shows this way: one vehicle
 # reached by two paths, a result file locked by another process or killed
-# while it writes, a result that is a link to a vehicle file, several
+# while it writes, a result that is a link to a vehicle file, included files
+# that are pipes, folders or devices, many workers in little memory, several
 # spellings of Dynamic side by side, a stderr that nobody reads.
 #   run_guards.sh CLI WORK_DIR
 set -u
@@ -73,6 +74,54 @@ expect 2 "Plik wyniku nie może leżeć w folderze danych symulatora: link.txt" 
 expect 2 "Plik wyniku ma kilka nazw (dowiązania twarde) i może być plikiem z folderu danych symulatora: hard.txt" -- \
   --config dane2.ini --result hard.txt
 [ "$(cat dane2/Dynamic/a/a.mmd)" = "$vehicle" ] && [ -L link.txt ] || { echo "a linked vehicle file changed"; fail=1; }
+
+# Included files that are a pipe (which nobody writes: opened, it would hold the run), a folder
+# or a device cannot be read; they are not missing.
+mkdir -p dane6/Dynamic/v && printf '[sciezka_dostepu]\r\ndane6\r\n' > dane6.ini
+mkfifo dane6/Dynamic/v/rura.inc dane6/rura.t3d && mkdir dane6/Dynamic/v/folder.inc
+ln -s /dev/null dane6/Dynamic/v/urzadzenie.inc
+printf 'cab1model: k.t3d\r\ninclude rura.inc end\r\ninclude folder.inc end\r\ninclude urzadzenie.inc end\r\nruch: a mov 1\r\nruch: b mov 1\r\n' > dane6/Dynamic/v/v.mmd
+printf 'name: a\r\ninclude rura.t3d end\r\n' > dane6/Dynamic/v/k.t3d
+expect 1 "$(for f in Dynamic/v/rura.inc Dynamic/v/folder.inc Dynamic/v/urzadzenie.inc rura.t3d; do
+              echo "Nie można odczytać pliku: dane6/$f"; done)" -- --config dane6.ini --result w6.txt
+[ "$(cat w6.txt)" = $'Plik: dane6/Dynamic/v/v.mmd Plik t3d: k.t3d Brak submodelu: b z wpisu mmd: ruch:\r' ] ||
+  { echo "includes that cannot be read gave:"; cat w6.txt; fail=1; }
+
+# Many workers in little memory (ulimit -v): never a crash. The run ends with the whole result,
+# or with vehicle files dropped and named in warnings (never a line the whole run has not; with
+# every one dropped, no result), or, when it cannot go on, with status 2 and the old result;
+# nothing is left beside it. A program that needs more address space than that to start at all
+# (a sanitizer's) is not tried.
+if ( ulimit -v 150000; "$cli" --version ) > /dev/null 2>&1; then
+  mkdir -p dane5/Dynamic
+  printf '[sciezka_dostepu]\r\ndane5\r\n' > dane5.ini
+  model=$(for i in $(seq 1 100); do printf 'name: s%d\r\nselfillum: true\r\n' $i; for j in $(seq 1 400); do printf '1.0 2.0 3.0\r\n'; done; done)
+  for f in $(seq 1 30); do
+    mkdir -p dane5/Dynamic/f$f
+    printf '%s' "$model" > dane5/Dynamic/f$f/Model.t3d
+    for v in $(seq 1 10); do
+      printf 'models: model.t3d\r\nanims5prefix: s5\r\nanimbrakprefix: brak\r\ncab1model: model.t3d\r\ni-lamp: s7\r\n' > dane5/Dynamic/f$f/v$v.mmd
+    done
+  done
+  "$cli" --config dane5.ini --result whole5.txt --jobs 4 2> /dev/null
+  for limit in 100000 200000 250000 300000 400000 600000 800000; do
+    printf 'stary\r\n' > w5.txt
+    ( ulimit -v $limit; "$cli" --config dane5.ini --result w5.txt --jobs 64 ) > /dev/null 2> err5.txt; s=$?
+    dropped=$(grep -c '^Za mało pamięci, by odczytać plik: ' err5.txt)
+    case $s in
+      0) [ ! -e w5.txt ] && [ "$dropped" -gt 0 ] ||
+           { echo "ulimit -v $limit: no findings, with $dropped files dropped"; fail=1; } ;;
+      1) [ -z "$(comm -23 <(sort w5.txt) <(sort whole5.txt))" ] &&
+           { cmp -s w5.txt whole5.txt || [ "$dropped" -gt 0 ]; } ||
+           { echo "ulimit -v $limit: lines lost without a warning, or not the whole run's"; fail=1; } ;;
+      2) [ "$(cat w5.txt)" = $'stary\r' ] &&
+           [ "$(tail -1 err5.txt)" = "Za mało pamięci, by dokończyć analizę; plik wyniku nie został zmieniony: w5.txt" ] ||
+           { echo "ulimit -v $limit: a run that could not go on"; tail -3 err5.txt; fail=1; } ;;
+      *) echo "ulimit -v $limit: status $s"; head -3 err5.txt; fail=1 ;;
+    esac
+    [ ! -e w5.txt.kirsal.tmp ] || { echo "ulimit -v $limit: the temporary file is left"; fail=1; }
+  done
+fi
 
 # Several spellings of Dynamic: all are listed, in code-point order, with one warning; the
 # run goes on and finishes its result file when nobody reads stderr any more.

@@ -14,10 +14,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "run/config.h"
 #include "run/observer.h"
 #include "test_support.h"
 #include "ui/form1.h"
@@ -90,6 +92,8 @@ class WindowsTest : public QObject {
     QTest::newRow("no file") << QByteArray() << QStringLiteral("Brak pliku kirsal.ini");
     QTest::newRow("9 bytes") << QByteArray("[sciezka]")
                              << QStringLiteral("Plik kirsal.ini jest pusty.");
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE[\0s\0c\0i\0e\0z\0k\0a\0]\0", 20)
+                            << QString::fromUtf8(kirsal::kMsgIniUtf16);
     QTest::newRow("no Dynamic folder")
         << QByteArray("[sciezka_dostepu]\r\nzamykanie/Dynamic\r\n")
         << QStringLiteral("Brak podkatalogu DYNAMIC. Szukano w folderze: zamykanie/Dynamic") +
@@ -389,8 +393,13 @@ class WindowsTest : public QObject {
       QVERIFY2(lines[i].endsWith('\r'), qPrintable(QString::number(i + 1)));
     for (int empty : {4, 17, 19, 32}) QCOMPARE(lines[empty - 1], QByteArray("\r"));
     QCOMPARE(lines[37], QByteArray("5) Nacisnąć przycisk Analiza. \r"));
+    // The one sentence on cab0model holds for files with cab sections and without.
+    QCOMPARE(
+        lines[17],
+        QByteArray("Pliki t3d kabin są identyfikowane jako cab1model i cab2model w plikach mmd. "
+                   "Plik z cab0model jest sprawdzany tylko dla wpisów sekcji cab0definition:.\r"));
     QCOMPARE(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex(),
-             QByteArray("1358d323451a7a9876d1252d6bd462261d73f0751e9d22862cb578d0a8cdcc61"));
+             QByteArray("8a222d6f111cc6636b24bdbe8fa4b93ed433459724d233bf7818636a32b3de19"));
   }
 
   void pomocDuringARunHoldsTheRun() {
@@ -474,6 +483,51 @@ class WindowsTest : public QObject {
     QVERIFY(sink.shown.empty());
   }
 
+  // The last vehicle's model parts include each other ten times a level: the
+  // close reaches the window while that one file is read, and stops it there.
+  void closingWhileOneVehicleFileIsReadStopsWithinIt() {
+    QTemporaryDir folder;
+    const QString dane = folder.filePath(QStringLiteral("dane/Dynamic/a"));
+    QVERIFY(QDir().mkpath(dane));
+    write_file(folder.filePath(QStringLiteral("kirsal.ini")),
+               "[sciezka_dostepu]\r\n" + folder.filePath(QStringLiteral("dane")).toUtf8() + "\r\n");
+    write_file(dane + QStringLiteral("/v.mmd"), "models: m.t3d\r\nanimbrakprefix: brak\r\n");
+    write_file(dane + QStringLiteral("/m.t3d"), "include Dynamic/a/p1.t3d end\r\n");
+    for (int k = 1; k < 20; ++k) {
+      QByteArray part;
+      for (int i = 0; i < 10; ++i)
+        part += "include Dynamic/a/p" + QByteArray::number(k + 1) + ".t3d end\r\n";
+      write_file(dane + QStringLiteral("/p%1.t3d").arg(k), part);
+    }
+    const QString wynik = folder.filePath(QStringLiteral("wynik.txt"));
+    const QByteArray old = "Plik: z poprzedniego przebiegu\r\n";
+    write_file(wynik, old);
+    kirsal::test::RecordingMessages sink;
+    Form1Options o;
+    o.folder_programu = folder.path().toStdString();
+    o.plik_ini = folder.filePath(QStringLiteral("kirsal.ini")).toStdString();
+    o.plik_wyniku = wynik.toStdString();
+    o.messages = &sink;
+    Form1 form(o);
+    form.zaladuj();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, [&] {
+      if (form.running() && form.isVisible() && form.label2()->text().endsWith("v.mmd"))
+        form.close();
+    });
+    probe.start();
+    QTest::mouseClick(form.command1(), Qt::LeftButton);
+    probe.stop();
+
+    QVERIFY(!form.running());
+    QVERIFY(!form.wyniki());
+    QCOMPARE(read_all(wynik), old);
+    QVERIFY(sink.shown.empty());
+  }
+
   void closingWithTheHelpWindowOpenDuringARun() {
     QTemporaryDir folder;
     kirsal::test::RecordingMessages sink;
@@ -501,22 +555,26 @@ class WindowsTest : public QObject {
     f.write(bytes);
   }
 
-  // Everything in the program folder `folder`, as the real program has it.
+  // Everything in the program folder `folder`, as the real program has it,
+  // but for the clock: a second passes at every reading, so that a run lets
+  // events through and shows its file at every vehicle file (the pace itself
+  // is tested with the results window).
   static Form1Options in_folder(const QString& folder, kirsal::MessageSink* sink = nullptr) {
     Form1Options o;
     o.folder_programu = folder.toStdString();
     o.messages = sink;
+    o.zegar = [now = std::chrono::steady_clock::time_point()]() mutable {
+      return now += std::chrono::seconds(1);
+    };
     return o;
   }
 
   // The configuration from the fixture folder; the result file in `folder`.
   static Form1Options options(const QTemporaryDir& folder, const QString& ini,
                               kirsal::MessageSink* sink) {
-    Form1Options o;
-    o.folder_programu = folder.path().toStdString();
+    Form1Options o = in_folder(folder.path(), sink);
     o.plik_ini = (kData + QLatin1Char('/') + ini).toStdString();
     o.plik_wyniku = folder.filePath(QStringLiteral("wynik.txt")).toStdString();
-    o.messages = sink;
     return o;
   }
 };

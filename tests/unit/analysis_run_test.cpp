@@ -274,6 +274,43 @@ TEST(WykonajAnalize, AStoppedRunLeavesTheOldResultAsItWas) {
   }
 }
 
+// A stop asked for while a vehicle's models fan out to their limits cuts
+// that vehicle short: the run reads a small part of what it would.
+TEST(WykonajAnalize, AStopTakesEffectWithinAVehicleFile) {
+  struct StoppingNow : test::RecordingObserver {
+    std::atomic<int> asked{0};
+    bool stop_now() override { return ++asked > 0; }
+  };
+  constexpr int kVehicles = 40;
+  for (unsigned jobs : {1u, 4u}) {
+    SCOPED_TRACE(testing::Message() << "jobs " << jobs);
+    test::FakeFileSystem fs;
+    for (int v = 0; v < kVehicles; ++v) {
+      const std::string dir = "Dynamic/v" + std::to_string(v) + "/";
+      fs.add_file("/gry/" + dir + "v.mmd", "models: m.t3d\r\nanimkoloprefix: kolo\r\n");
+      fs.add_file("/gry/" + dir + "m.t3d", "include " + dir + "p1.t3d end\r\n");
+      for (int k = 1; k < 20; ++k) {
+        std::string part;
+        for (int i = 0; i < 10; ++i)
+          part += "include " + dir + "p" + std::to_string(k + 1) + ".t3d end\r\n";
+        fs.add_file("/gry/" + dir + "p" + std::to_string(k) + ".t3d", part + "name: kolo\r\n");
+      }
+    }
+    RunState state = state_for("/gry/");
+    StoppingNow obs;
+    RunOptions opts;
+    opts.jobs = jobs;
+    const RunOutcome out =
+        wykonaj_analize(state, fs, test::cp1250(), test::polish_collation(), obs, opts);
+    EXPECT_EQ(out.status, RunStatus::kStopped);
+    EXPECT_GT(obs.asked, 0);
+    EXPECT_FALSE(fs.has("/prog/wynik.txt"));
+    int opens = 0;
+    for (const auto& [path, n] : fs.opens) opens += n;
+    EXPECT_LT(opens, kVehicles * 10000 / 4);  // each vehicle's model reads 10000 parts unstopped
+  }
+}
+
 TEST(WykonajAnalize, EachFindingReachesTheObserverWithTheLineItWrote) {
   test::FakeFileSystem fs;
   fs.add_file("/gry/Dynamic/b/lok.mmd",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/utf8.h"
 #include "run/startup.h"
 #include "test_support.h"
 
@@ -47,6 +48,20 @@ TEST_P(OdczytIni, SetsTheRunState) {
 std::string lines(std::initializer_list<const char*> ls) {
   return test::cp(test::crlf({ls.begin(), ls.end()}));
 }
+
+// The lines as Notepad's "Unicode" (little endian) or "Unicode big endian" saves them.
+std::string utf16(std::initializer_list<const char*> ls, bool little, bool mark) {
+  const std::string text = test::crlf({ls.begin(), ls.end()});
+  std::string out = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<char32_t>(utf8::next(text, i));
+    const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+    out += little ? std::string{lo, hi} : std::string{hi, lo};
+  }
+  return out;
+}
+const std::initializer_list<const char*> kPolishIni = {
+    "[sciezka_dostepu]", "/gry/mały", "[Poczatki naw plikow kabin pomijanych]", "żółw"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OdczytIni,
@@ -151,12 +166,60 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 {},
                 {}},
+        // Refused with what to do about it, whichever byte order, mark or none.
+        IniCase{"Utf16LittleEndianWithMark", utf16(kPolishIni, true, true), "", {}, {kMsgIniUtf16}},
+        IniCase{
+            "Utf16LittleEndianWithoutMark", utf16(kPolishIni, true, false), "", {}, {kMsgIniUtf16}},
+        IniCase{"Utf16BigEndianWithMark", utf16(kPolishIni, false, true), "", {}, {kMsgIniUtf16}},
+        IniCase{
+            "Utf16BigEndianWithoutMark", utf16(kPolishIni, false, false), "", {}, {kMsgIniUtf16}},
         IniCase{"BracketLineWithoutOpeningIsAPrefix",
                 lines({"[Poczatki naw plikow kabin pomijanych]", "ab]c", "[x] y", "z"}),
                 "",
                 {"ab]c"},
                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The rule set: [reguly]'s first line that is not empty, in any letter case;
+// another word is a message at start-up, and "Analiza" stays disabled.
+TEST(OdczytIni, RuleSet) {
+  struct Case {
+    std::vector<const char*> lines;
+    Reguly reguly;
+    Strings messages;
+  };
+  const std::vector<Case> cases = {
+      {{"[sciezka_dostepu]", "/gry/sym"}, Reguly::kKlasyczne, {}},
+      {{"[reguly]", "", " SYMULATOR ", "klasyczne", "[sciezka_dostepu]", "/gry/sym"},
+       Reguly::kSymulator,
+       {}},
+      {{"[sciezka_dostepu]", "/gry/sym", "[Reguly] dla kolegi", "Klasyczne"},
+       Reguly::kKlasyczne,
+       {}},
+      {{"[sciezka_dostepu]", "/gry/sym", "[reguly]", "symulatora"},
+       Reguly::kKlasyczne,
+       {"Nieznane reguły w sekcji [reguly] pliku kirsal.ini: symulatora. Wpisz klasyczne albo "
+        "symulator."}},
+  };
+  for (const Case& c : cases) {
+    test::FakeFileSystem fs;
+    fs.add_folder("/gry/sym/Dynamic/");
+    fs.add_file("/prog/kirsal.ini", test::cp(test::crlf({c.lines.begin(), c.lines.end()})));
+    RunState state;
+    test::RecordingMessages messages;
+    const StartupResult r = uruchom(state, "/prog", "", fs, test::cp1250(), messages);
+    EXPECT_EQ(state.reguly, c.reguly) << c.lines.back();
+    EXPECT_EQ(messages.shown, c.messages);
+    EXPECT_EQ(r.analiza_enabled, c.messages.empty());
+    // The command line's rules over the file's, and no message then.
+    RunState named;
+    test::RecordingMessages none;
+    EXPECT_TRUE(
+        uruchom(named, "/prog", "", fs, test::cp1250(), none, Reguly::kSymulator).analiza_enabled);
+    EXPECT_EQ(named.reguly, Reguly::kSymulator);
+    EXPECT_TRUE(none.shown.empty());
+  }
+}
 
 TEST(OdczytIni, KeepsEveryPrefixBeyondAHundred) {
   std::string ini = "[Poczatki naw plikow kabin pomijanych]\r\n";

@@ -384,7 +384,7 @@ TEST(Report, RealVehicleHabits) {
          "models: m.t3d\r\ncab1model: k.t3d\nruch: drzwi mov 1\r\ncab2model: k.t3d\r\nr: okno rot "
          "1\r\n"},
         {"k.t3d", t3d({"drzwi", "okno"})}},
-       {R2("k.t3d\nruch:"), R3("k.t3d", "k.t3d\nruch:", "cab1model:")}},
+       {R2("k.t3d\\x0aruch:"), R3("k.t3d", "k.t3d\\x0aruch:", "cab1model:")}},
       {"LF-only text model beside a CR LF vehicle",
        {{"lok.mmd", crlf({"models: m.t3d", "cab1model: k.t3d", "cab2model: k.t3d", "i-l: lampka"})},
         {"k.t3d", "name: lampka_on\nselfillum: false\nname: lampka_off\n"}},

@@ -198,8 +198,9 @@ TEST(MmdScanner, BlockSyntax) {
   });
 }
 
-// A line ending in a piece "{" runs on to the first later line holding a
-// piece "}", empty and comment lines left out.
+// A line ending in a piece "{" runs on to the line whose piece "}" closes
+// it, each piece "{" on the way opening one more, empty and comment lines
+// left out.
 TEST(MmdScanner, BlocksOverSeveralLines) {
   run_cases({
       {"one moving part, not a row named rot",
@@ -209,11 +210,25 @@ TEST(MmdScanner, BlocksOverSeveralLines) {
        {"i-radio: {", "", "// opis", "\tradio", "}"},
        "lampka(i-radio:,radio_on,1);lampka(i-radio:,radio_off,2);"},
       {"the lines of a block are not tested on their own",
-       {"mainctrl: {", "nastaw rot 1", "door: { drzwi mov 1 }", "drzwi2: d2 mov 1"},
+       {"mainctrl: {", "nastaw rot 1", "door: { drzwi mov 1 }", "}", "drzwi2: d2 mov 1"},
        "ruch(mainctrl:,nastaw);ruch(drzwi2:,d2);"},
-      {"a nested block ends at the first }",
+      {"a nested block ends at the } that closes it",
        {"i-x: {", "lampa", "soundinc: {", "soundmain: s.wav", "}", "}", "r: y mov 1"},
        "ruch(r:,y);lampka(i-x:,lampa_on,1);lampka(i-x:,lampa_off,2);"},
+      {"the lines after a nested block are still the block's",
+       {"mainctrl: {", "nastawnik rot 0 0 0", "soundinc: {", "soundmain: a.wav", "}",
+        "wirnik rot 1 0 0", "}", "r: y mov 1"},
+       "ruch(mainctrl:,nastawnik);ruch(r:,y);"},
+      {"a block nested in the line that opens it",
+       {"mainctrl: { nastawnik rot 1 soundinc: {", "soundmain: a.wav", "}", "wirnik rot 1", "}",
+        "r: y mov 1"},
+       "ruch(mainctrl:,nastawnik);ruch(r:,y);"},
+      {"a one-line block inside",
+       {"mainctrl: {", "n rot 1", "door: { d mov 1 }", "w rot 1", "}", "r: y mov 1"},
+       "ruch(mainctrl:,n);ruch(r:,y);"},
+      {"a block closed in the opening line leaves the last one open",
+       {"a: { } b: {", "c mov 1", "}", "r: y mov 1"},
+       "ruch(r:,y);"},
       {"open to the end of the file", {"models: {", "e4dcu.t3d"}, "models=e4dcu.t3d;"},
       {"a } glued to a piece does not end it",
        {"a: {", "x mov 1}", "y: z mov 1", "}"},
@@ -399,6 +414,26 @@ TEST(MmdScanner, AnIncludedFileThatCannotBeReadAddsNothing) {
     EXPECT_EQ(opis(czytaj_wpisy_mmd(fs, cp1250(), "/d/lok/v.mmd", &warnings)), "ruch(r:,x);");
     EXPECT_EQ(warnings.texts, std::vector<std::string>{test::cannot_read("/d/lok/a.inc")});
   }
+}
+
+// Read line by line, a part that fails half way has added rows, a model
+// name, a section, an open block and a nested part before it fails: all of
+// it is taken back.
+TEST(MmdScanner, AnIncludedFileThatFailsHalfWayAddsNothing) {
+  const std::string part =
+      "ra: y mov 1\r\nmodels: inny.t3d\r\ncab1definition:\r\ninclude b.inc end\r\ni-l: {\r\n";
+  FakeFileSystem fs;
+  fs.add_file("/d/lok/v.mmd",
+              "r0: a mov 1\r\ninclude a.inc end\r\nmodels: glowny.t3d\r\nr: x mov 1\r\n");
+  fs.add_file("/d/lok/a.inc", part + "rz: z mov 1\r\n");
+  fs.add_file("/d/lok/b.inc", "rb: b mov 1\r\n");
+  fs.read_fails_at["/d/lok/a.inc"] = part.size() + 4;
+  RecordingWarnings warnings;
+  const WpisyMmd w = czytaj_wpisy_mmd(fs, cp1250(), "/d/lok/v.mmd", &warnings);
+  EXPECT_EQ(opis(w, true), "models=glowny.t3d@3;ruch(r0:,a)@1;ruch(r:,x)@4;");
+  EXPECT_TRUE(w.pliki.empty());
+  EXPECT_EQ(fs.opens["/d/lok/b.inc"], 1);  // the nested part was read, and taken back too
+  EXPECT_EQ(warnings.texts, std::vector<std::string>{test::cannot_read("/d/lok/a.inc")});
 }
 
 // Lines fed one by one against one file read through czytaj_wpisy_mmd.

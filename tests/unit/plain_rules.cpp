@@ -75,4 +75,45 @@ std::vector<TextModelRow> text_model_rows(std::string_view bytes, const Codec& c
   return std::move(rules.rows);
 }
 
+std::vector<std::string> simulator_tokens(std::string_view b) {
+  std::vector<std::string> tokens;
+  std::string cur;
+  bool have = false;
+  auto flush = [&] {
+    if (have) tokens.push_back(cur.substr(0, kLongestHeld));
+    cur.clear();
+    have = false;
+  };
+  std::size_t i = b.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  while (i < b.size()) {
+    const char c = b[i];
+    const bool next_slash = i + 1 < b.size() && b[i + 1] == '/';
+    const bool next_star = i + 1 < b.size() && b[i + 1] == '*';
+    if (c == '"') {
+      have = true;
+      for (++i; i < b.size() && b[i] != '"'; ++i) {
+        if (b[i] == '\\' && i + 1 < b.size()) ++i;
+        cur += b[i];
+      }
+      if (i < b.size()) ++i;
+    } else if (c == '/' && next_slash) {
+      flush();
+      while (i < b.size() && b[i] != '\r' && b[i] != '\n') ++i;
+    } else if (c == '/' && next_star) {
+      flush();
+      const std::size_t end = b.find("*/", i + 2);
+      i = end == std::string_view::npos ? b.size() : end + 2;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';') {
+      flush();
+      ++i;
+    } else {
+      cur += c;
+      have = true;
+      ++i;
+    }
+  }
+  flush();
+  return tokens;
+}
+
 }  // namespace kirsal::test

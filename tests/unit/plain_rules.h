@@ -34,4 +34,12 @@ std::vector<TextModelRow> text_model_rows(std::string_view bytes, const Codec& c
 std::vector<TextModelRow> text_model_rows(std::string_view bytes, const Codec& codec,
                                           std::string_view part_name, std::string_view part);
 
+/// The tokens of a vehicle file as the simulator cuts them, byte by byte:
+/// separators space, tab, CR, LF and ';'; "//" to the end of the line and
+/// "/*" to "*/" left out, also inside a token, which they end; a '"' glues
+/// everything up to the next '"' into the token ('\\' taking the next byte
+/// as it is); a byte order mark at the start dropped. Each token up to its
+/// first kLongestHeld bytes.
+std::vector<std::string> simulator_tokens(std::string_view bytes);
+
 }  // namespace kirsal::test

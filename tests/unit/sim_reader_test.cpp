@@ -237,6 +237,12 @@ TEST(SimulatorRules, ModelsPart) {
         {"Dynamic/lok/m.t3d", t3d({"ladunek", "os1"})}},
        {brak("m.t3d", "tlok", "animpistonprefix:"), brak("m.t3d", "wah", "animpendulumprefix:")},
        {brak("m.t3d", "pokretlo", "brakemode:")}},
+      {"a prefix key's value endmodels ends the part",
+       {{"Dynamic/lok/lok.mmd", crlf({"models: m.t3d", "animations: 1 -1",
+                                      "animpistonprefix: endmodels", "animwheelprefix: kolo"})},
+        {"Dynamic/lok/m.t3d", kModel}},
+       {brak("m.t3d", "endmodels", "animpistonprefix:"), brak("m.t3d", "kolo", "animwheelprefix:")},
+       {}},
       {"no main model: one line, at the first lookup",
        {{"Dynamic/lok/lok.mmd",
          crlf({"models: brak.t3d", "animations: 2 -1", "animwheelprefix: kolo"})}},
@@ -332,6 +338,14 @@ TEST(SimulatorRules, TokensCommentsAndIncludes) {
         {"Dynamic/lok/k.t3d", kModel}},
        {brak("k.t3d", "rot", "a"), brak("k.t3d", "0", "1")},
        {brak("k.t3d", "a", "MainCtrl:"), brak("k.t3d", "c d", "dirkey:")}},
+      {"a quote keeps its letter case, also in a key",
+       {{"Dynamic/lok/lok.mmd",
+         crlf({"models: m.t3d", sekcja(1), "cab1model: k.t3d", "\"MainCtrl:\" a rot 1 0 0",
+               "\"mainctrl:\" \"B c\" rot 1 0 0"})},
+        {"Dynamic/lok/m.t3d", kModel},
+        {"Dynamic/lok/k.t3d", kModel}},
+       {brak("k.t3d", "a", "\"MainCtrl:\""), brak("k.t3d", "\"B", "\"mainctrl:\"")},
+       {brak("k.t3d", "B c", "mainctrl:")}},
       {"include with (pN), a set takes its first file, and a file without parameters takes "
        "those around it",
        {{"Dynamic/lok/lok.mmd",
@@ -394,6 +408,41 @@ TEST(SimulatorRules, BoundedWhateverTheFileHolds) {
   EXPECT_EQ(warnings.texts,
             std::vector<std::string>{"Wpis mmd animwheelprefix: w pliku " + kMmd +
                                      " prosi o 2147483647 submodeli; sprawdzono pierwsze 1000."});
+}
+
+// A vehicle past the simulator's reader's budget keeps what was read within
+// it, with one warning naming the file and the limit.
+TEST(SimulatorRules, OneVehiclesWorkIsBounded) {
+  std::string tokens = "models: m.t3d animations: 2 -1 animwheelprefix: kolo ";
+  for (int i = 0; i < 1'100'000; ++i) tokens += "x ";
+  std::string lookups = "models: m.t3d\r\nanimations: 1000 -1\r\n";
+  for (int i = 0; i < 300; ++i) lookups += "animwheelprefix: kolo\r\n";
+  const std::string bytes = crlf({"models: m.t3d", "animations: 2 -1"}) +
+                            std::string(9 << 20, ';') + crlf({"animwheelprefix: kolo"});
+  struct Case {
+    const char* what;
+    std::string mmd;
+    std::size_t lines;
+    std::string limit;
+  };
+  const std::vector<Case> cases = {
+      {"tokens", tokens, 1, "1000000 słów"},
+      {"lookups", lookups, 199'800, "200000 wyszukań submodeli"},
+      {"bytes", bytes, 0, "8 MiB tekstu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem fs;
+    fs.add_file(kMmd, c.mmd);
+    fs.add_file(kKat + "m.t3d", t3d({"kolo1"}));
+    ModelCache cache;
+    RecordingWarnings warnings;
+    Srodowisko env{fs, test::cp1250(), cache, &warnings};
+    const OpcjeAnalizy opcje{true, {}, kDane, Reguly::kSymulator};
+    EXPECT_EQ(uwagi_mmd(kKat, "lok.mmd", opcje, env).size(), c.lines);
+    EXPECT_EQ(warnings.texts, std::vector<std::string>{"Przekroczony limit " + c.limit +
+                                                       "; dalsza część pominięta: " + kMmd});
+  }
 }
 
 }  // namespace

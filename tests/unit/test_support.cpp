@@ -58,8 +58,10 @@ std::int64_t MemoryFile::read_at(std::uint64_t offset, char* buf, std::size_t n)
   if (record_) record_(offset, n);
   if (fails_) return -1;
   if (out_of_memory_) throw std::bad_alloc();
+  if (offset >= fail_at_) return -1;
   if (offset >= bytes_.size()) return 0;
   std::size_t k = std::min<std::size_t>({n, longest_read_, bytes_.size() - offset});
+  if (fail_at_ - offset < k) k = static_cast<std::size_t>(fail_at_ - offset);
   for (std::uint64_t cut : cuts_)
     if (cut > offset) {
       k = std::min<std::size_t>(k, cut - offset);
@@ -146,40 +148,49 @@ std::unique_ptr<InputFile> FakeFileSystem::open_read(const std::string& path) {
   const MemoryFile::Reads reads = read_fails.count(path)      ? MemoryFile::Reads::kFail
                                   : out_of_memory.count(path) ? MemoryFile::Reads::kOutOfMemory
                                                               : MemoryFile::Reads::kWhole;
-  return std::make_unique<MemoryFile>(it->second, reads, record);
+  auto file = std::make_unique<MemoryFile>(it->second, reads, record);
+  if (const auto at = read_fails_at.find(path); at != read_fails_at.end())
+    file->fail_at(at->second);
+  return file;
 }
 
 // Writes into the fake's own map, under its lock; its name stays locked
-// until it is destroyed.
+// until it is destroyed or renamed. What may fail to allocate comes before
+// any change, as with a real file system's calls.
 class FakeFileSystem::Output final : public OutputFile {
  public:
   Output(FakeFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
   ~Output() override {
     std::lock_guard lock(fs_.mutex_);
-    fs_.locked.erase(path_);
+    if (!renamed_) fs_.locked.erase(path_);
   }
   bool write(std::string_view bytes) override {
     std::lock_guard lock(fs_.mutex_);
-    if (fs_.write_fails || !fs_.files_.count(path_)) return false;
-    fs_.files_[path_].append(bytes);
+    const auto it = fs_.files_.find(path_);
+    if (fs_.write_fails || it == fs_.files_.end()) return false;
+    it->second.append(bytes);
     return true;
   }
   bool rename_to(const std::string& path) override {
     std::lock_guard lock(fs_.mutex_);
-    const auto it = fs_.files_.find(path_);
-    if (fs_.rename_fails || it == fs_.files_.end()) return false;
-    std::string bytes = std::move(it->second);
-    fs_.files_.erase(it);
-    fs_.add_file(path, std::move(bytes));
+    if (fs_.rename_fails || renamed_ || !fs_.files_.count(path_)) return false;
+    const auto to = fs_.files_.try_emplace(path).first;
+    const auto from = fs_.files_.find(path_);
+    to->second = std::move(from->second);
+    fs_.files_.erase(from);
     fs_.locked.erase(path_);
-    path_ = path;
-    fs_.locked.insert(path_);
+    renamed_ = true;
     return true;
+  }
+  bool remove() override {
+    std::lock_guard lock(fs_.mutex_);
+    return !renamed_ && !fs_.delete_fails && fs_.files_.erase(path_) > 0;
   }
 
  private:
   FakeFileSystem& fs_;
   std::string path_;
+  bool renamed_ = false;
 };
 
 OutputAttempt FakeFileSystem::create_locked(const std::string& path) {
@@ -187,9 +198,15 @@ OutputAttempt FakeFileSystem::create_locked(const std::string& path) {
   OutputAttempt attempt;
   attempt.held_elsewhere = locked.count(path) > 0;
   if (create_fails || attempt.held_elsewhere || folders_.count(as_folder(path))) return attempt;
-  add_file(path, "");
-  locked.insert(path);
-  attempt.file = std::make_unique<Output>(*this, path);
+  auto file = std::make_unique<Output>(*this, path);
+  const auto [it, inserted] = locked.insert(path);
+  try {
+    files_[path].clear();
+  } catch (...) {
+    locked.erase(it);
+    throw;
+  }
+  attempt.file = std::move(file);
   return attempt;
 }
 
@@ -216,6 +233,12 @@ class WatchingFs::Output final : public OutputFile {
     return fs_.locked([&] {
       fs_.changed.push_back("rename " + path_ + " " + path);
       return inner_->rename_to(path);
+    });
+  }
+  bool remove() override {
+    return fs_.locked([&] {
+      fs_.changed.push_back("delete " + path_);
+      return inner_->remove();
     });
   }
 
@@ -343,11 +366,14 @@ bool write_findings(Srodowisko& env, const std::string& kat, const std::vector<s
   ResultFile result(env.fs, env.codec, path);
   for (const auto& mmd : mmds)
     for (const Uwaga& u : uwagi_mmd(kat, mmd, opcje, env))
-      if (!result.dopisz_wynik(linia_wyniku(u))) return false;
+      if (!result.dopisz_wynik(wiersz_wyniku(u, env.codec))) return false;
   return result.commit() == ResultFault::kNone;
 }
 
 std::string cannot_read(const std::string& path) { return "Nie można odczytać pliku: " + path; }
+std::string out_of_memory(const std::string& path) {
+  return "Za mało pamięci, by odczytać plik: " + path;
+}
 std::string cannot_list(const std::string& path) { return "Nie można odczytać folderu: " + path; }
 
 TwoVehicles::TwoVehicles() {

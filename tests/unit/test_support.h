@@ -38,9 +38,12 @@ class MemoryFile : public InputFile {
   MemoryFile(std::string bytes, std::size_t longest_read);
   std::uint64_t size() const override { return bytes_.size(); }
   std::int64_t read_at(std::uint64_t offset, char* buf, std::size_t n) override;
+  /// From now on the bytes before `offset` are read, then every read fails.
+  void fail_at(std::uint64_t offset) { fail_at_ = offset; }
 
  private:
   std::string bytes_;
+  std::uint64_t fail_at_ = static_cast<std::uint64_t>(-1);
   bool fails_ = false;
   bool out_of_memory_ = false;
   std::function<void(std::uint64_t, std::size_t)> record_;
@@ -58,13 +61,14 @@ class FakeFileSystem : public FileSystem {
   const std::string& bytes(const std::string& path) const { return files_.at(path); }
 
   // Faults.
-  std::set<std::string> cannot_open;    // open_read fails
-  std::set<std::string> read_fails;     // opens, then every read fails
-  std::set<std::string> out_of_memory;  // opens, then reading throws std::bad_alloc
-  std::set<std::string> cannot_list;    // list_folder fails
-  bool create_fails = false;            // create_locked fails
-  bool write_fails = false;             // every write of an output file fails
-  bool rename_fails = false;            // rename_to fails
+  std::set<std::string> cannot_open;                   // open_read fails
+  std::set<std::string> read_fails;                    // opens, then every read fails
+  std::map<std::string, std::uint64_t> read_fails_at;  // reads up to that offset, then fails
+  std::set<std::string> out_of_memory;                 // opens, then reading throws std::bad_alloc
+  std::set<std::string> cannot_list;                   // list_folder fails
+  bool create_fails = false;                           // create_locked fails
+  bool write_fails = false;                            // every write of an output file fails
+  bool rename_fails = false;                           // rename_to fails
   bool delete_fails = false;
   /// Output files another writer holds.
   std::set<std::string> locked;
@@ -197,6 +201,7 @@ bool write_findings(Srodowisko& env, const std::string& kat, const std::vector<s
 
 /// The warnings about a file or a folder that cannot be read.
 std::string cannot_read(const std::string& path);
+std::string out_of_memory(const std::string& path);
 std::string cannot_list(const std::string& path);
 
 /// Passes every call on, one at a time (so an in-memory file system may serve

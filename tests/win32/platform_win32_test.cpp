@@ -301,7 +301,7 @@ TEST_F(Win32Files, AnOutputFileIsLockedUntilItIsRenamedIntoPlace) {
   // Removed while still held, as a run that fails removes it.
   OutputAttempt again = fs_.create_locked(tmp);
   ASSERT_TRUE(again.file);
-  EXPECT_TRUE(fs_.delete_file(tmp));
+  EXPECT_TRUE(again.file->remove());
   again.file.reset();
   EXPECT_FALSE(fs_.file_exists(tmp));
   EXPECT_FALSE(fs_.create_locked(root_).file) << "a folder is no output file";
