@@ -51,7 +51,8 @@ bool names_chunk(std::string_view data, std::size_t* from, std::size_t* to) {
 std::vector<std::string> by_the_rules(std::string_view data, const Codec& codec) {
   std::vector<std::string> names;
   std::size_t from = 0, to = data.size();
-  if (!names_chunk(data, &from, &to)) {
+  const bool chunk = names_chunk(data, &from, &to);
+  if (!chunk) {
     const auto folded = [&](std::size_t i) {
       return codec.folded_ascii(static_cast<unsigned char>(data[i]));
     };
@@ -80,7 +81,9 @@ std::vector<std::string> by_the_rules(std::string_view data, const Codec& codec)
     } else if (!piece.empty()) {
       add(piece);
       piece.clear();
-    } else if (++empty == 3) {
+    } else if (!chunk && ++empty == 3) {
+      // After a marker the list ends at the third empty piece; in a names
+      // chunk, at the chunk's end.
       return names;
     }
   }
