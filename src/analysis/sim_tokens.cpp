@@ -213,6 +213,46 @@ bool rowne(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+
+// The files of the last vehicles, their bytes' and tokens' storage kept for
+// the next vehicle's: a run reads thousands of vehicles on each thread (see
+// thread_spare.h). Those of a large file go back to the heap.
+struct SparePliki final : ThreadSpare {
+  static constexpr std::size_t kKept = 8;
+  static constexpr std::size_t kMostTokens = 64 * 1024;
+  std::vector<std::unique_ptr<PlikTokenow>> pliki;
+  void release() override { std::vector<std::unique_ptr<PlikTokenow>>().swap(pliki); }
+
+  std::unique_ptr<PlikTokenow> wez() {
+    if (pliki.empty()) return std::make_unique<PlikTokenow>();
+    auto p = std::move(pliki.back());
+    pliki.pop_back();
+    return p;
+  }
+  void oddaj(std::unique_ptr<PlikTokenow> p) {
+    if (pliki.size() >= kKept || p->tokeny.capacity() > kMostTokens) return;
+    p->wyczysc();
+    pliki.push_back(std::move(p));
+  }
+};
+
+}  // namespace
+
+void PlikTokenow::wyczysc() {
+  sciezka.clear();
+  bajty.resize(0);
+  tokeny.clear();
+  numer = 0;
+  konce_.clear();
+  policzone_ = false;
+}
+
+PlikiPojazdu::~PlikiPojazdu() {
+  SparePliki& spare = ThreadSpare::kept<SparePliki>();
+  for (auto& p : pliki_) spare.oddaj(std::move(p));
+}
+
 PlikiPojazdu::PlikiPojazdu(FileSystem& fs, const std::string& sciezka, WarningSink* warnings,
                            WpisyMmd& zrodla, Budget& budget)
     : fs_(fs),
@@ -231,7 +271,7 @@ const PlikTokenow* PlikiPojazdu::dolaczony(const std::string& sciezka) {
 
 const PlikTokenow* PlikiPojazdu::wczytaj(const std::string& sciezka, bool pojazd) {
   auto opened = fs_.open_read(sciezka);
-  auto p = std::make_unique<PlikTokenow>();
+  auto p = ThreadSpare::kept<SparePliki>().wez();
   // Files of 4 GB and more are not among a vehicle's; offsets are 32-bit.
   if (opened && opened->size() >= UINT32_MAX) opened.reset();
   std::optional<BudgetedFile> file;

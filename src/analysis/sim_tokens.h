@@ -44,6 +44,8 @@ struct PlikTokenow {
   std::uint32_t numer = 0;  // as Zrodlo names the file
 
   std::string_view tekst() const { return std::string_view(bajty.data(), bajty.size()); }
+  /// Empty again, its storage kept for another file.
+  void wyczysc();
   /// The line (from 1) of byte `od`; the lines are counted when first asked.
   std::uint64_t linia(std::uint32_t od) const;
 
@@ -66,6 +68,9 @@ class PlikiPojazdu {
   /// Every file is read, and every include opened, within `budget`.
   PlikiPojazdu(FileSystem& fs, const std::string& sciezka, WarningSink* warnings, WpisyMmd& zrodla,
                Budget& budget);
+  ~PlikiPojazdu();
+  PlikiPojazdu(const PlikiPojazdu&) = delete;
+  PlikiPojazdu& operator=(const PlikiPojazdu&) = delete;
   FileSystem& fs() { return fs_; }
   Budget& budget() { return budget_; }
   WarningSink* warnings() { return warnings_; }
