@@ -7,6 +7,7 @@
 
 #include "analysis/warnings.h"
 #include "platform/line_cutter.h"
+#include "platform/thread_spare.h"
 
 namespace kirsal::sim {
 
@@ -150,9 +151,9 @@ std::string z_parametrami(std::string_view t, const std::vector<std::string>& wa
 }
 
 // The file's bytes, at most `most` of them, and a separator after them.
-bool read_all(InputFile& file, ByteBuffer& out, std::uint64_t most) {
+bool read_all(InputFile& file, PlikTokenow::Bajty& out, std::uint64_t most) {
   const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), most));
-  out.resize(size + 1);
+  out.przygotuj(size);
   std::size_t have = 0;
   while (have < size) {
     const std::int64_t n = file.read_at(have, out.data() + have, size - have);
@@ -160,8 +161,8 @@ bool read_all(InputFile& file, ByteBuffer& out, std::uint64_t most) {
     if (n == 0) break;
     have += static_cast<std::size_t>(n);
   }
-  out[have] = ' ';
-  out.resize(have);
+  out.data()[have] = ' ';
+  out.rozmiar = have;
   return true;
 }
 
@@ -221,6 +222,7 @@ namespace {
 struct SparePliki final : ThreadSpare {
   static constexpr std::size_t kKept = 8;
   static constexpr std::size_t kMostTokens = 64 * 1024;
+  static constexpr std::size_t kMostBytes = 1u << 20;
   std::vector<std::unique_ptr<PlikTokenow>> pliki;
   void release() override { std::vector<std::unique_ptr<PlikTokenow>>().swap(pliki); }
 
@@ -231,7 +233,9 @@ struct SparePliki final : ThreadSpare {
     return p;
   }
   void oddaj(std::unique_ptr<PlikTokenow> p) {
-    if (pliki.size() >= kKept || p->tokeny.capacity() > kMostTokens) return;
+    if (pliki.size() >= kKept || p->tokeny.capacity() > kMostTokens ||
+        p->bajty.pojemnosc > kMostBytes)
+      return;
     p->wyczysc();
     pliki.push_back(std::move(p));
   }
@@ -241,7 +245,7 @@ struct SparePliki final : ThreadSpare {
 
 void PlikTokenow::wyczysc() {
   sciezka.clear();
-  bajty.resize(0);
+  bajty.rozmiar = 0;
   tokeny.clear();
   numer = 0;
   konce_.clear();
