@@ -7,6 +7,7 @@
 
 #include "analysis/warnings.h"
 #include "platform/line_cutter.h"
+#include "platform/thread_spare.h"
 
 namespace kirsal::sim {
 
@@ -150,9 +151,9 @@ std::string z_parametrami(std::string_view t, const std::vector<std::string>& wa
 }
 
 // The file's bytes, at most `most` of them, and a separator after them.
-bool read_all(InputFile& file, ByteBuffer& out, std::uint64_t most) {
+bool read_all(InputFile& file, PlikTokenow::Bajty& out, std::uint64_t most) {
   const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), most));
-  out.resize(size + 1);
+  out.przygotuj(size);
   std::size_t have = 0;
   while (have < size) {
     const std::int64_t n = file.read_at(have, out.data() + have, size - have);
@@ -160,8 +161,8 @@ bool read_all(InputFile& file, ByteBuffer& out, std::uint64_t most) {
     if (n == 0) break;
     have += static_cast<std::size_t>(n);
   }
-  out[have] = ' ';
-  out.resize(have);
+  out.data()[have] = ' ';
+  out.rozmiar = have;
   return true;
 }
 
@@ -213,6 +214,49 @@ bool rowne(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+
+// The files of the last vehicles, their bytes' and tokens' storage kept for
+// the next vehicle's: a run reads thousands of vehicles on each thread (see
+// thread_spare.h). Those of a large file go back to the heap.
+struct SparePliki final : ThreadSpare {
+  static constexpr std::size_t kKept = 8;
+  static constexpr std::size_t kMostTokens = 64 * 1024;
+  static constexpr std::size_t kMostBytes = 1u << 20;
+  std::vector<std::unique_ptr<PlikTokenow>> pliki;
+  void release() override { std::vector<std::unique_ptr<PlikTokenow>>().swap(pliki); }
+
+  std::unique_ptr<PlikTokenow> wez() {
+    if (pliki.empty()) return std::make_unique<PlikTokenow>();
+    auto p = std::move(pliki.back());
+    pliki.pop_back();
+    return p;
+  }
+  void oddaj(std::unique_ptr<PlikTokenow> p) {
+    if (pliki.size() >= kKept || p->tokeny.capacity() > kMostTokens ||
+        p->bajty.pojemnosc > kMostBytes)
+      return;
+    p->wyczysc();
+    pliki.push_back(std::move(p));
+  }
+};
+
+}  // namespace
+
+void PlikTokenow::wyczysc() {
+  sciezka.clear();
+  bajty.rozmiar = 0;
+  tokeny.clear();
+  numer = 0;
+  konce_.clear();
+  policzone_ = false;
+}
+
+PlikiPojazdu::~PlikiPojazdu() {
+  SparePliki& spare = ThreadSpare::kept<SparePliki>();
+  for (auto& p : pliki_) spare.oddaj(std::move(p));
+}
+
 PlikiPojazdu::PlikiPojazdu(FileSystem& fs, const std::string& sciezka, WarningSink* warnings,
                            WpisyMmd& zrodla, Budget& budget)
     : fs_(fs),
@@ -231,7 +275,7 @@ const PlikTokenow* PlikiPojazdu::dolaczony(const std::string& sciezka) {
 
 const PlikTokenow* PlikiPojazdu::wczytaj(const std::string& sciezka, bool pojazd) {
   auto opened = fs_.open_read(sciezka);
-  auto p = std::make_unique<PlikTokenow>();
+  auto p = ThreadSpare::kept<SparePliki>().wez();
   // Files of 4 GB and more are not among a vehicle's; offsets are 32-bit.
   if (opened && opened->size() >= UINT32_MAX) opened.reset();
   std::optional<BudgetedFile> file;

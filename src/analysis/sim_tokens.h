@@ -12,7 +12,6 @@
 
 #include "analysis/includes.h"
 #include "analysis/wpisy_mmd.h"
-#include "platform/byte_buffer.h"
 #include "platform/file_system.h"
 
 namespace kirsal {
@@ -38,12 +37,32 @@ struct PlikTokenow {
   };
   static constexpr std::uint8_t kCudzyslow = 1, kPrzecinek = 2, kNawias = 4, kParametr = 8,
                                 kDwukropek = 16;  // its last byte is a colon
+  /// The file's bytes and one byte after them; no other spare's storage,
+  /// since a thread keeps these files (see SparePliki).
+  struct Bajty {
+    std::unique_ptr<char[]> blok;
+    std::size_t pojemnosc = 0;
+    std::size_t rozmiar = 0;
+    const char* data() const { return blok.get(); }
+    char* data() { return blok.get(); }
+    std::size_t size() const { return rozmiar; }
+    /// Room for `n` bytes and one after them, what it held not kept.
+    void przygotuj(std::size_t n) {
+      if (n + 1 > pojemnosc) {
+        blok.reset(new char[n + 1]);
+        pojemnosc = n + 1;
+      }
+      rozmiar = n;
+    }
+  };
   std::string sciezka;
-  ByteBuffer bajty;
+  Bajty bajty;
   std::vector<Surowy> tokeny;
   std::uint32_t numer = 0;  // as Zrodlo names the file
 
   std::string_view tekst() const { return std::string_view(bajty.data(), bajty.size()); }
+  /// Empty again, its storage kept for another file.
+  void wyczysc();
   /// The line (from 1) of byte `od`; the lines are counted when first asked.
   std::uint64_t linia(std::uint32_t od) const;
 
@@ -66,6 +85,9 @@ class PlikiPojazdu {
   /// Every file is read, and every include opened, within `budget`.
   PlikiPojazdu(FileSystem& fs, const std::string& sciezka, WarningSink* warnings, WpisyMmd& zrodla,
                Budget& budget);
+  ~PlikiPojazdu();
+  PlikiPojazdu(const PlikiPojazdu&) = delete;
+  PlikiPojazdu& operator=(const PlikiPojazdu&) = delete;
   FileSystem& fs() { return fs_; }
   Budget& budget() { return budget_; }
   WarningSink* warnings() { return warnings_; }
