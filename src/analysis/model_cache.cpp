@@ -82,6 +82,7 @@ std::shared_ptr<const Model> ModelCache::get(const std::string& key, const Loade
   ++loads_;
   try {
     auto model = std::make_shared<const Model>(load());
+    if (model->wczytano) ++read_;
     promise.set_value(model);
     return model;
   } catch (...) {

@@ -46,6 +46,10 @@ class ModelCache {
 
   /// How many models were loaded (parsed) so far.
   std::size_t loads() const { return loads_.load(); }
+  /// How many of those found a model file and read it: a file system that
+  /// ignores case answers a lookup without listing, and a model's binary
+  /// form that is not there is then tried, loaded as nothing.
+  std::size_t read() const { return read_.load(); }
 
  private:
   // Many workers look up at once: each key's shard has its own lock, and
@@ -73,6 +77,7 @@ class ModelCache {
   // Shared with the threads' lists, which reach them only while the cache is there.
   const std::shared_ptr<Shards> shards_{new Shards};
   std::atomic<std::size_t> loads_{0};
+  std::atomic<std::size_t> read_{0};
   const std::uint64_t id_;
   static inline std::atomic<std::uint64_t> next_id_{1};
 };

@@ -314,6 +314,7 @@ void analyse_all(const RunState& state, FileSystem& fs, const Codec& codec,
   }
   parallel.reset();
   outcome.models_parsed = cache.loads();
+  outcome.models_read = cache.read();
   observer.progress(outcome.files, total);
 
   // A stopped run's lines are a part of the result, which must not pass for

@@ -46,6 +46,7 @@ struct RunOutcome {
   std::size_t files = 0;               // vehicle files analysed
   std::size_t lines = 0;               // result lines written
   std::size_t models_parsed = 0;
+  std::size_t models_read = 0;  // of them, the model files found and read
 };
 
 /// One vehicle file checked on its own: its findings and the warnings met on the way.

@@ -167,7 +167,7 @@ void Form1::analiza(const std::vector<std::string>& cele) {
   setWindowTitle(kTytul);
   if (closing_) return;
   biezace_.pliki = outcome.files;
-  biezace_.modele = outcome.models_parsed;
+  biezace_.modele = outcome.models_read;
   pomijaj_ = run_options.pomijaj_identyczne;
   reguly_ = outcome.reguly;
   biezace_.reguly = outcome.reguly;

@@ -56,15 +56,6 @@ const QString kExamples = QStringLiteral(KIRSAL_EXAMPLES);
 #define POSIX_PATHS_ONLY() (void)0
 #endif
 
-// On Windows a run counts each model file it tries, also the binary form of a
-// name that has none, so its count of models is higher than Linux's.
-#ifdef _WIN32
-#define COUNTS_MODELS_TRIED() \
-  QEXPECT_FAIL("", "Windows counts the model files tried, not those read", Continue)
-#else
-#define COUNTS_MODELS_TRIED() (void)0
-#endif
-
 // A path below the data folder as a run shows it: with the platform's
 // separator, and on Windows the "dynamic" the program spells its own way.
 QString shown(QString path) {
@@ -774,7 +765,6 @@ class ResultsWindowTest : public QObject {
     QVERIFY(!okno->isModal());
     QVERIFY(okno->frameGeometry().left() > form.frameGeometry().right() ||
             okno->frameGeometry().right() < form.frameGeometry().left());
-    COUNTS_MODELS_TRIED();
     QCOMPARE(okno->licznik()->text(),
              QStringLiteral("Sprawdzono 4 pliki pojazdów i 6 modeli. 8 uwag w 3 plikach pojazdów"));
     QTreeView* t = okno->tabela();
@@ -804,7 +794,6 @@ class ResultsWindowTest : public QObject {
     okno->tabela()->selectionModel()->clearSelection();
     QTest::keyClick(okno->tabela(), Qt::Key_F5);
     QCOMPARE(form.wyniki(), okno);
-    COUNTS_MODELS_TRIED();
     QCOMPARE(okno->licznik()->text(),
              QStringLiteral("Sprawdzono 4 pliki pojazdów i 6 modeli. 8 uwag w 3 plikach pojazdów"));
     QCOMPARE(t->model()->rowCount(), 8);
@@ -938,7 +927,6 @@ class ResultsWindowTest : public QObject {
     drop(&form, {sm42});
     QTRY_VERIFY(form.wyniki() && !form.running());
     OknoWynikow* okno = form.wyniki();
-    COUNTS_MODELS_TRIED();
     QCOMPARE(okno->licznik()->text(),
              QStringLiteral("Sprawdzono 1 plik pojazdu i 2 modele. 4 uwagi w 1 pliku pojazdu"));
     QFile f(folder.filePath(QStringLiteral("wynik.txt")));
@@ -947,7 +935,6 @@ class ResultsWindowTest : public QObject {
     f.close();
 
     drop(okno, {kExamples + QStringLiteral("/instalacja/Dynamic/elektryczne")});
-    COUNTS_MODELS_TRIED();
     QTRY_COMPARE(
         okno->licznik()->text(),
         QStringLiteral("Sprawdzono 2 pliki pojazdów i 4 modele. 3 uwagi w 1 pliku pojazdu"));
