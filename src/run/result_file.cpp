@@ -55,20 +55,34 @@ void ResultFile::discard() {
   file_.reset();
 }
 
-bool ResultFile::dopisz_wynik(const std::string& linia_wyniku) {
-  if (!file_ || fault_ != ResultFault::kNone) return false;
-  if (!file_->write(codec_.encode(linia_wyniku) + "\r\n")) {
+// A write per line is a system call per finding on the writer's thread:
+// with tens of thousands of findings that is most of a warm run's time
+// (bench/run.sh, the simulator's column).
+constexpr std::size_t kWriteBlock = 64 * 1024;
+
+bool ResultFile::write_waiting() {
+  if (fault_ != ResultFault::kNone) return false;
+  if (waiting_.empty()) return true;
+  if (!file_->write(waiting_)) {
     fault_ = ResultFault::kCannotWrite;
     return false;
   }
-  written_ = true;
+  waiting_.clear();
   return true;
+}
+
+bool ResultFile::dopisz_wynik(const std::string& linia_wyniku) {
+  if (!file_ || fault_ != ResultFault::kNone) return false;
+  waiting_ += codec_.encode(linia_wyniku);
+  waiting_ += "\r\n";
+  written_ = true;
+  return waiting_.size() < kWriteBlock || write_waiting();
 }
 
 ResultFault ResultFile::commit() {
   if (!file_) return fault_;
   if (fault_ == ResultFault::kNone && written_) {
-    if (file_->rename_to(path_)) {
+    if (write_waiting() && file_->rename_to(path_)) {
       file_.reset();  // it is the result now
       return fault_;
     }

@@ -51,7 +51,9 @@ class ResultFile {
   ResultFault fault() const { return fault_; }
 
   /// Appends one line (UTF-8, without line end) in the code page, then CR
-  /// LF. False when it could not be written; commit() then changes nothing.
+  /// LF. The lines go out in blocks, so a failed write may show only on a
+  /// later line or in commit(). False once writing failed; commit() then
+  /// changes nothing.
   bool dopisz_wynik(const std::string& linia_wyniku);
   /// Puts the lines in place of the old result; a run without lines removes
   /// the old result and leaves none. The lock is released.
@@ -63,8 +65,10 @@ class ResultFile {
   std::string path_;
   std::unique_ptr<OutputFile> file_;
   ResultFault fault_ = ResultFault::kNone;
-  bool written_ = false;  // a line is in the temporary file
+  bool written_ = false;  // a line was given
+  std::string waiting_;   // lines not yet in the temporary file
 
+  bool write_waiting();
   void discard();
 };
 

@@ -62,24 +62,30 @@ TEST(ResultFile, TheOldResultStaysUntilTheNewOneIsWhole) {
                                                   "rename " + tmp + " " + kWynik}));
 }
 
-TEST(ResultFile, ALineOrTheRenameThatFailsLeavesTheOldResult) {
+TEST(ResultFile, AWriteOrTheRenameThatFailsLeavesTheOldResult) {
+  // The lines go out in blocks: a full block is written during the run, the
+  // last one before the rename.
   struct Case {
     const char* what;
+    int b_entries;  // each one a line of b's
     int writes_left;
     bool rename_fails;
+    bool run_ends_early;
     std::vector<std::string> changed;  // after "create TMP"
   } cases[] = {
-      {"the first line", 0, false, {"write", "delete"}},
-      {"the third line", 2, false, {"write", "write", "write", "delete"}},
-      {"the rename", -1, true, {"write", "write", "write", "write", "rename", "delete"}},
+      {"the last block", 2, 0, false, false, {"write", "delete"}},
+      {"a block during the run", 3000, 1, false, true, {"write", "write", "delete"}},
+      {"the rename", 2, -1, true, false, {"write", "rename", "delete"}},
   };
   for (const auto& c : cases) {
     for (bool existed : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (existed ? ", old result there" : ""));
       FakeFileSystem fake;
       fake.add_folder("/prog/");
+      std::string b = "models: b.t3d\r\n";
+      for (int i = 0; i < c.b_entries; ++i) b += "animxprefix: x" + std::to_string(i) + "\r\n";
       fake.add_file(kDyn + "a/a.mmd", "models: a.t3d\r\nanimxprefix: x\r\n");
-      fake.add_file(kDyn + "b/b.mmd", "models: b.t3d\r\nanimxprefix: x\r\nanimyprefix: y\r\n");
+      fake.add_file(kDyn + "b/b.mmd", b);
       fake.add_file(kDyn + "b/b.t3d", "name: q\r\n");
       fake.add_file(kDyn + "c/c.mmd", "models: c.t3d\r\nanimxprefix: x\r\n");
       if (existed) fake.add_file(kWynik, "stara linia\r\n");
@@ -104,8 +110,8 @@ TEST(ResultFile, ALineOrTheRenameThatFailsLeavesTheOldResult) {
       for (const auto& step : c.changed)
         changed.push_back(step == "rename" ? "rename " + tmp + " " + kWynik : step + " " + tmp);
       EXPECT_EQ(fs.changed, changed);
-      // The run ends at the first line that fails.
-      EXPECT_EQ(fake.opens.count(kDyn + "c/c.mmd"), c.rename_fails ? 1u : 0u);
+      // The run ends at the first block that fails.
+      EXPECT_EQ(fake.opens.count(kDyn + "c/c.mmd"), c.run_ends_early ? 0u : 1u);
       EXPECT_TRUE(obs.enabled);
       EXPECT_FALSE(obs.busy);
     }
