@@ -16,21 +16,10 @@
 #include "plain_rules.h"
 #include "platform/line_cutter.h"
 
-namespace kirsal {
+namespace kirsal::test {
 namespace {
 
 using namespace std::string_literals;
-using test::cp;
-using test::cp1250;
-using test::e3d;
-using test::FakeFileSystem;
-using test::filler;
-using test::kKat;
-using test::kReadSizes;
-using test::model_of;
-using test::opis;
-using test::read;
-using test::RecordingWarnings;
 
 // ------------------------------------------------------------- binary reader
 
@@ -74,8 +63,8 @@ TEST(BinaryReader, Marker) {
 
 // The marker search looks at many bytes at a time on the faster paths: the
 // tests of where it stands run on every path.
-class BinaryReaderPaths : public test::OnEveryByteScanPath {};
-INSTANTIATE_TEST_SUITE_P(Paths, BinaryReaderPaths, test::kEveryByteScanPath, test::path_name);
+class BinaryReaderPaths : public OnEveryByteScanPath {};
+INSTANTIATE_TEST_SUITE_P(Paths, BinaryReaderPaths, kEveryByteScanPath, path_name);
 
 TEST_P(BinaryReaderPaths, MarkerAtBlockBoundaries) {
   const std::string names = "Pudlo\0Drzwi\0\0\0"s;
@@ -337,4 +326,4 @@ TEST_P(BinaryReaderPaths, SameRowsAsTheWholeFile) {
 }
 
 }  // namespace
-}  // namespace kirsal
+}  // namespace kirsal::test

@@ -16,21 +16,10 @@
 #include "plain_rules.h"
 #include "platform/line_cutter.h"
 
-namespace kirsal {
+namespace kirsal::test {
 namespace {
 
 using namespace std::string_literals;
-using test::cp;
-using test::cp1250;
-using test::e3d;
-using test::FakeFileSystem;
-using test::filler;
-using test::kKat;
-using test::kReadSizes;
-using test::model_of;
-using test::opis;
-using test::read;
-using test::RecordingWarnings;
 
 // ---------------------------------------------------------------- file names
 
@@ -159,9 +148,9 @@ TEST(ModelSelection, UnreadableFilesCountAsAbsentWithAWarning) {
     (c.open_fails ? fs.cannot_open : fs.read_fails).insert(kKat + c.broken);
     RecordingWarnings warnings;
     EXPECT_EQ(read(fs, "m.t3d", &warnings), c.expected);
-    EXPECT_EQ(warnings.texts, std::vector<std::string>{test::cannot_read(kKat + c.broken)});
+    EXPECT_EQ(warnings.texts, std::vector<std::string>{cannot_read(kKat + c.broken)});
   }
 }
 
 }  // namespace
-}  // namespace kirsal
+}  // namespace kirsal::test

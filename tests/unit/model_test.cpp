@@ -16,21 +16,10 @@
 #include "plain_rules.h"
 #include "platform/line_cutter.h"
 
-namespace kirsal {
+namespace kirsal::test {
 namespace {
 
 using namespace std::string_literals;
-using test::cp;
-using test::cp1250;
-using test::e3d;
-using test::FakeFileSystem;
-using test::filler;
-using test::kKat;
-using test::kReadSizes;
-using test::model_of;
-using test::opis;
-using test::read;
-using test::RecordingWarnings;
 
 // The main model's animation prefixes: any submodel whose folded name begins
 // with the prefix, whatever its place among the others.
@@ -116,4 +105,4 @@ TEST(ModelLookup, FirstQuestionsFromManyThreadsAtOnce) {
 }
 
 }  // namespace
-}  // namespace kirsal
+}  // namespace kirsal::test

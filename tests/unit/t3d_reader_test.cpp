@@ -16,21 +16,10 @@
 #include "plain_rules.h"
 #include "platform/line_cutter.h"
 
-namespace kirsal {
+namespace kirsal::test {
 namespace {
 
 using namespace std::string_literals;
-using test::cp;
-using test::cp1250;
-using test::e3d;
-using test::FakeFileSystem;
-using test::filler;
-using test::kKat;
-using test::kReadSizes;
-using test::model_of;
-using test::opis;
-using test::read;
-using test::RecordingWarnings;
 
 // --------------------------------------------------------------- text reader
 
@@ -162,7 +151,7 @@ TEST(TextReader, MoreThanAThousandSubmodels) {
 // the file in blocks; line by line, with the rules applied to every line,
 // must give the same rows for any mix of keys, include lines, comments and
 // line ends, on every byte scanner path, with include lines followed or not.
-std::string rows_text(const std::vector<test::TextModelRow>& rows) {
+std::string rows_text(const std::vector<TextModelRow>& rows) {
   std::string s = "t3d:";
   for (const auto& row : rows) {
     if (s.size() > 4) s += "|";
@@ -172,8 +161,8 @@ std::string rows_text(const std::vector<test::TextModelRow>& rows) {
   return s;
 }
 
-class TextReaderPaths : public test::OnEveryByteScanPath {};
-INSTANTIATE_TEST_SUITE_P(Paths, TextReaderPaths, test::kEveryByteScanPath, test::path_name);
+class TextReaderPaths : public OnEveryByteScanPath {};
+INSTANTIATE_TEST_SUITE_P(Paths, TextReaderPaths, kEveryByteScanPath, path_name);
 
 TEST_P(TextReaderPaths, SameRowsAsLineByLine) {
   const std::vector<std::string> keys = {
@@ -206,12 +195,12 @@ TEST_P(TextReaderPaths, SameRowsAsLineByLine) {
     FakeFileSystem fs;
     fs.add_file(kKat + "m.t3d", bytes);
     fs.add_file("/d/a.t3d", part);
-    ASSERT_EQ(read(fs, "m.t3d"), rows_text(test::text_model_rows(bytes, cp1250())));
+    ASSERT_EQ(read(fs, "m.t3d"), rows_text(text_model_rows(bytes, cp1250())));
     ModelCache cache;
     ASSERT_EQ(opis(*model_of(fs, cache, "m.t3d", nullptr, "/d/")),
-              rows_text(test::text_model_rows(bytes, cp1250(), "a.t3d", part)));
+              rows_text(text_model_rows(bytes, cp1250(), "a.t3d", part)));
   }
 }
 
 }  // namespace
-}  // namespace kirsal
+}  // namespace kirsal::test
