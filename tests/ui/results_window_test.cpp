@@ -811,10 +811,7 @@ class ResultsWindowTest : public QObject {
     for (int i = 0; i < 60; ++i)
       fs.add_file("/gry/Dynamic/p" + std::to_string(100 + i) + ".mmd", "animxprefix: x\r\n");
     RecordingSink sink;
-    Form1Options o;
-    o.folder_programu = "/prog";
-    o.fs = &fs;
-    o.messages = &sink;
+    Form1Options o = on_fake(fs, &sink);
     o.otworz = [](const QString&) {};
     // Each reading of the clock is 10 ms later.
     auto now = std::chrono::steady_clock::time_point();
@@ -875,10 +872,7 @@ class ResultsWindowTest : public QObject {
     fs.read_fails.insert("/gry/Dynamic/b.mmd");
     fs.add_file("/gry/Dynamic/c.mmd", "include brak.inc end\r\n");
     RecordingSink sink;
-    Form1Options o;
-    o.folder_programu = "/prog";
-    o.fs = &fs;
-    o.messages = &sink;
+    Form1Options o = on_fake(fs, &sink);
     Form1 form(o);
     form.zaladuj();
     form.show();
@@ -1027,10 +1021,7 @@ class ResultsWindowTest : public QObject {
     fs.add_file("/prog/kirsal.ini", "[sciezka_dostepu]\r\n/gry\r\n");
     fs.add_file("/gry/Dynamic/a.mmd", "animxprefix: x\r\n");
     RecordingSink sink;
-    Form1Options o;
-    o.folder_programu = "/prog";
-    o.fs = &fs;
-    o.messages = &sink;
+    Form1Options o = on_fake(fs, &sink);
     Form1 form(o);
     form.zaladuj();
     form.analiza();
@@ -1149,10 +1140,7 @@ class ResultsWindowTest : public QObject {
     fs.add_file("/gry/Dynamic/lok/m.t3d", "name: pudlo\r\n");
     fs.add_file("/gry/Dynamic/lok/k.t3d", "name: radio_on\r\n");
     RecordingSink sink;
-    Form1Options o;
-    o.folder_programu = "/prog";
-    o.fs = &fs;
-    o.messages = &sink;
+    Form1Options o = on_fake(fs, &sink);
     o.otworz = [](const QString&) {};
     Form1 form(o);
     form.zaladuj();
@@ -1199,6 +1187,15 @@ class ResultsWindowTest : public QObject {
       QVERIFY(QDir().mkpath(QFileInfo(target).path()));
       QVERIFY(QFile::copy(file, target));
     }
+  }
+
+  // A program in /prog, reading `fs`.
+  static Form1Options on_fake(kirsal::test::FakeFileSystem& fs, kirsal::MessageSink* sink) {
+    Form1Options o;
+    o.folder_programu = "/prog";
+    o.fs = &fs;
+    o.messages = sink;
+    return o;
   }
 
   // The sample's configuration; the result file in `folder`.
