@@ -66,9 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kirsal;
   using namespace kirsal::fuzz;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string_view bytes = input.substr(0, input.find('\0'));
-  const std::string_view included =
-      bytes.size() < input.size() ? input.substr(bytes.size() + 1) : std::string_view();
+  const auto [bytes, included] = vehicle_input(input);
   const bool includes = ascii::contains_ci(bytes, "include");
   const auto lines = test::plain_lines(bytes);
 

@@ -35,4 +35,16 @@ inline test::MemoryFile memory_file(std::string_view bytes, bool chopped) {
                                                       : test::MemoryFile::Reads::kWhole);
 }
 
+/// A vehicle target's input: the vehicle file up to the first NUL, the
+/// file it includes after it.
+struct VehicleInput {
+  std::string_view vehicle;
+  std::string_view included;
+};
+inline VehicleInput vehicle_input(std::string_view input) {
+  const std::string_view vehicle = input.substr(0, input.find('\0'));
+  return {vehicle,
+          vehicle.size() < input.size() ? input.substr(vehicle.size() + 1) : std::string_view()};
+}
+
 }  // namespace kirsal::fuzz
