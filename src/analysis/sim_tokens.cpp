@@ -304,7 +304,6 @@ const PlikTokenow* PlikiPojazdu::wczytaj(const std::string& sciezka, bool pojazd
 
 Tokeny::Tokeny(PlikiPojazdu& pliki, const std::vector<std::string>* parametry)
     : pliki_(pliki),
-      parametry_(parametry),
       lancuch_(pliki.fs(), pliki.pojazd() ? pliki.pojazd()->sciezka : std::string()) {
   if (!pliki.pojazd()) return;
   Ramka& r = ramki_.emplace_back();

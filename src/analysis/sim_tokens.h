@@ -166,7 +166,6 @@ class Tokeny {
   void dolacz();
 
   PlikiPojazdu& pliki_;
-  const std::vector<std::string>* parametry_;
   std::deque<Ramka> ramki_;
   IncludeChain lancuch_;
   // A raw token cut further at the extra separators: its pieces still to come.
@@ -176,7 +175,6 @@ class Tokeny {
   std::vector<char> kawalki_cudzyslow_;  // whether each piece held a quote
   bool cudzyslow_ = false;               // ... the one surowy gave last
   bool starczylo_ = true;                // what (pN) added stayed within the budget
-  std::string tekst_;                    // a token whose text had to be made
   bool oddany_ = false;
   Token ostatni_;
   std::string ostatni_tekst_;
