@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "analysis/model_lookup.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 #include "run/result_file.h"
@@ -46,12 +47,6 @@ std::string czysta(std::string_view path) {
     out += kroki[k];
   }
   return out;
-}
-
-// "lok.t3d#" names lok.t3d.
-std::string_view bez_krzyzyka(std::string_view model) {
-  while (!model.empty() && model.back() == '#') model.remove_suffix(1);
-  return model;
 }
 
 }  // namespace
@@ -98,7 +93,7 @@ ZbiorUwag::Id ZbiorUwag::id_pliku_modelu(const Uwaga& u, Id pojazd) {
   }
   if (u.model.empty()) return id("\x01" + pojazdy_[pojazd].sciezka);
   std::string sciezka(u.kat);
-  sciezka += bez_krzyzyka(u.model);
+  sciezka += nazwa_pliku_modelu(u.model);
   return id(fold_case(czysta(sciezka)));
 }
 
@@ -129,8 +124,8 @@ void ZbiorUwag::zakoncz() {
   std::unordered_map<Id, bool> dwuznaczny;       // model file -> its name is shared
   for (const Wiersz& w : wiersze_) {
     if (w.model == 0 || dwuznaczny.count(w.plik_modelu)) continue;
-    const auto [it, nowy] =
-        pierwszy.try_emplace(fold_case(nazwa_pliku(bez_krzyzyka(tekst(w.model)))), w.plik_modelu);
+    const auto [it, nowy] = pierwszy.try_emplace(
+        fold_case(nazwa_pliku(nazwa_pliku_modelu(tekst(w.model)))), w.plik_modelu);
     dwuznaczny[w.plik_modelu] = !nowy && it->second != w.plik_modelu;
     if (dwuznaczny[w.plik_modelu]) dwuznaczny[it->second] = true;
   }
