@@ -95,10 +95,10 @@ ResultFault ResultFile::commit() {
 }
 
 ResultFault zapisz_wynik(FileSystem& fs, const Codec& codec, const std::string& path,
-                         const std::vector<std::string>& lines) {
+                         std::size_t count, const std::function<std::string(std::size_t)>& line) {
   ResultFile file(fs, codec, path);
-  for (const auto& line : lines)
-    if (!file.dopisz_wynik(line)) break;
+  for (std::size_t i = 0; i < count && file.fault() == ResultFault::kNone; ++i)
+    if (!file.dopisz_wynik(line(i))) break;
   return file.commit();
 }
 

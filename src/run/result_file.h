@@ -4,6 +4,7 @@
 // a result file that exists always holds one whole run's lines, and until
 // the new one is complete the old one stays as it was.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,9 +73,10 @@ class ResultFile {
   void discard();
 };
 
-/// A whole result at once: `lines` in place of the old result, under the
+/// A whole result at once: `count` lines, line i (UTF-8, without line end)
+/// made by `line(i)` as it is written, in place of the old result, under the
 /// same lock as a run's and as atomically; no lines removes the old result.
 ResultFault zapisz_wynik(FileSystem& fs, const Codec& codec, const std::string& path,
-                         const std::vector<std::string>& lines);
+                         std::size_t count, const std::function<std::string(std::size_t)>& line);
 
 }  // namespace kirsal

@@ -199,14 +199,8 @@ void Form1::sprawdz_ponownie(const std::vector<std::string>& pojazdy) {
   const ZbiorUwag& stary = wyniki_->model()->zbior();
   ZbiorUwag zbior = stary.zastap(pojazdy, nowe);
   // Line by line into the new result: 220,000 lines held at once took 35 MB.
-  ResultFault fault;
-  {
-    ResultFile plik(fs_, *codec_, state_.plik_wyniku);
-    fault = plik.fault();
-    for (std::size_t i = 0; fault == ResultFault::kNone && i < zbior.size(); ++i)
-      if (!plik.dopisz_wynik(zbior.wiersz(i))) break;
-    if (fault == ResultFault::kNone) fault = plik.commit();
-  }
+  const ResultFault fault = zapisz_wynik(fs_, *codec_, state_.plik_wyniku, zbior.size(),
+                                         [&](std::size_t i) { return zbior.wiersz(i); });
   QApplication::restoreOverrideCursor();
   command1_->setEnabled(true);
   running_ = false;

@@ -132,22 +132,26 @@ TEST(ResultFile, AnOldResultThatCannotBeRemoved) {
   EXPECT_TRUE(obs.enabled);
 }
 
+ResultFault zapisz(FileSystem& fs, const std::string& path, const std::vector<std::string>& lines) {
+  return zapisz_wynik(fs, cp1250(), path, lines.size(), [&](std::size_t i) { return lines[i]; });
+}
+
 TEST(ResultFile, AWholeResultAtOnce) {
   // As the window checks a few vehicles again: the lines replace the old
   // result whole, under the same lock a run takes; none remove it.
   FakeFileSystem fs;
   fs.add_file(kWynik, "stara linia\r\n");
-  EXPECT_EQ(zapisz_wynik(fs, cp1250(), kWynik, {"Plik: ą", "Plik: b"}), ResultFault::kNone);
+  EXPECT_EQ(zapisz(fs, kWynik, {"Plik: ą", "Plik: b"}), ResultFault::kNone);
   EXPECT_EQ(fs.bytes(kWynik), "Plik: \xb9\r\nPlik: b\r\n");
   {
     ResultFile run(fs, cp1250(), kWynik);
-    EXPECT_EQ(zapisz_wynik(fs, cp1250(), kWynik, {"Plik: c"}), ResultFault::kInUse);
+    EXPECT_EQ(zapisz(fs, kWynik, {"Plik: c"}), ResultFault::kInUse);
   }
   EXPECT_EQ(fs.bytes(kWynik), "Plik: \xb9\r\nPlik: b\r\n");
   fs.write_fails = true;
-  EXPECT_EQ(zapisz_wynik(fs, cp1250(), kWynik, {"Plik: c"}), ResultFault::kCannotWrite);
+  EXPECT_EQ(zapisz(fs, kWynik, {"Plik: c"}), ResultFault::kCannotWrite);
   EXPECT_EQ(fs.bytes(kWynik), "Plik: \xb9\r\nPlik: b\r\n");
-  EXPECT_EQ(zapisz_wynik(fs, cp1250(), kWynik, {}), ResultFault::kNone);
+  EXPECT_EQ(zapisz(fs, kWynik, {}), ResultFault::kNone);
   EXPECT_FALSE(fs.has(kWynik));
   EXPECT_FALSE(fs.has(temporary_result_path(kWynik)));
 }
@@ -168,7 +172,7 @@ TEST(ResultFile, TheLockOutlivesTheResultAndIsOneWriterOnly) {
   EXPECT_EQ(first->commit(), ResultFault::kNone);
   EXPECT_EQ(read_file(wynik), "Plik: a\r\n");
   first.reset();
-  EXPECT_EQ(zapisz_wynik(system_file_system(), cp1250(), wynik, {"Plik: b"}), ResultFault::kNone);
+  EXPECT_EQ(zapisz(system_file_system(), wynik, {"Plik: b"}), ResultFault::kNone);
   EXPECT_EQ(read_file(wynik), "Plik: b\r\n");
   // Nothing beside the result, whatever became of each writing.
   std::vector<std::string> names;
